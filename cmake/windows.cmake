@@ -1,0 +1,25 @@
+# The plug-in DLL, the test host and the tests that load the real DLL under Wine.
+
+add_library(dravello_plugin SHARED
+  ${DRAVELLO_CORE_SOURCES}
+  ${PROJECT_SOURCE_DIR}/platform/platform_win32.cpp
+  ${PROJECT_SOURCE_DIR}/settings/settings_store.cpp
+  ${PROJECT_SOURCE_DIR}/host/Dravello.def)
+target_include_directories(dravello_plugin PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_options(dravello_plugin PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
+set_target_properties(dravello_plugin PROPERTIES
+  OUTPUT_NAME Dravello PREFIX "" SUFFIX ".spi"
+  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+# No runtime DLLs beside the plug-in: the C and C++ runtimes are linked in.
+target_link_options(dravello_plugin PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # The exports are stdcall; the module definition names them undecorated.
+  target_link_options(dravello_plugin PRIVATE -Wl,--enable-stdcall-fixup)
+endif()
+target_link_libraries(dravello_plugin PRIVATE advapi32)
+
+foreach(part testhost tests/wine)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${part}/CMakeLists.txt)
+    add_subdirectory(${part})
+  endif()
+endforeach()

@@ -1,0 +1,124 @@
+#include "formats/convert_picture.h"
+
+#include <string.h>
+
+#include "formats/pixel_tables.h"
+
+namespace {
+
+const int kLargestRowBytes = (kLargestDimension / 8 * 8) / 4;  // 2-bit row of the widest picture
+const uint32_t kTransparent4 = 0x04040404u;
+const uint64_t kTransparent8 = 0x0404040404040404ull;
+
+// The `count` bytes at `offset` of the source; where they run past the end,
+// a zero-padded copy in `scratch` (which holds at least `count` bytes).
+const uint8_t* BytesAt(SourceBytes source, uint64_t offset, uint64_t count, uint8_t* scratch) {
+  if (offset <= source.size && count <= source.size - offset) return source.data + offset;
+  memset(scratch, 0, static_cast<size_t>(count));
+  if (offset < source.size) {
+    memcpy(scratch, source.data + offset, static_cast<size_t>(source.size - offset));
+  }
+  return scratch;
+}
+
+void StoreFour(uint8_t* out, uint32_t value) { memcpy(out, &value, 4); }
+void StoreEight(uint8_t* out, uint64_t value) { memcpy(out, &value, 8); }
+
+void ConvertTwoBitRow(const uint8_t* row, int rowBytes, uint8_t flip, uint8_t* out) {
+  for (int n = 0; n < rowBytes; ++n) {
+    StoreFour(out + 4 * n, kTwoBitPixels.entry[row[n] ^ flip]);
+  }
+}
+
+// Mask byte m covers pixel bytes 2m (high nibble) and 2m + 1 (low nibble).
+void ConvertMaskedRow(const uint8_t* row, const uint8_t* mask, int rowBytes, uint8_t flip, uint8_t* out) {
+  for (int n = 0; n < rowBytes; n += 2) {
+    uint8_t bits = mask[n / 2];
+    uint32_t left = kTwoBitPixels.entry[row[n] ^ flip];
+    uint32_t right = kTwoBitPixels.entry[row[n + 1] ^ flip];
+    uint32_t hideLeft = kMaskSelect.entry[bits >> 4];
+    uint32_t hideRight = kMaskSelect.entry[bits & 15];
+    StoreFour(out + 4 * n, (left & ~hideLeft) | (kTransparent4 & hideLeft));
+    StoreFour(out + 4 * n + 4, (right & ~hideRight) | (kTransparent4 & hideRight));
+  }
+}
+
+void ConvertOneBitRow(const uint8_t* row, int rowBytes, uint8_t flip, uint8_t* out) {
+  for (int n = 0; n < rowBytes; ++n) {
+    StoreEight(out + 8 * n, kOneBitPixels.entry[row[n] ^ flip]);
+  }
+}
+
+int ConvertRows(const PictureLayout& layout, SourceBytes source, uint8_t flip, uint8_t* pixels,
+                ProgressProc progress, intptr_t userData) {
+  const uint64_t width = static_cast<uint64_t>(layout.width);
+  const int rowBytes = layout.width * layout.depth / 8;
+  const uint64_t maskStart = static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(layout.height);
+  uint8_t rowScratch[kLargestRowBytes];
+  uint8_t maskScratch[kLargestRowBytes / 2];
+  for (int r = 0; r < layout.height; ++r) {
+    const uint64_t rowOffset = static_cast<uint64_t>(r) * static_cast<uint64_t>(rowBytes);
+    const uint8_t* row = BytesAt(source, rowOffset, static_cast<uint64_t>(rowBytes), rowScratch);
+    uint8_t* out = pixels + static_cast<uint64_t>(layout.height - 1 - r) * width;
+    if (layout.depth == 1) {
+      ConvertOneBitRow(row, rowBytes, flip, out);
+    } else if (layout.masked) {
+      const uint8_t* mask =
+          BytesAt(source, maskStart + rowOffset / 2, static_cast<uint64_t>(rowBytes / 2), maskScratch);
+      ConvertMaskedRow(row, mask, rowBytes, flip, out);
+    } else {
+      ConvertTwoBitRow(row, rowBytes, flip, out);
+    }
+    if (progress != nullptr && progress(r, layout.height - 1, userData) != 0) return kResultStopped;
+  }
+  return kResultSuccess;
+}
+
+// Column blocks of 8 x 8 pixels, each row three bytes: high bits, low bits,
+// transparency, least significant bit leftmost.
+void ConvertSprite(const PictureLayout& layout, SourceBytes source, uint8_t flip, uint8_t* pixels) {
+  const uint64_t width = static_cast<uint64_t>(layout.width);
+  const int blocks = layout.width / 8;
+  uint8_t blockScratch[kSpriteBlockSize];
+  for (int i = 0; i < blocks; ++i) {
+    const uint8_t* block =
+        BytesAt(source, static_cast<uint64_t>(i) * kSpriteBlockSize, kSpriteBlockSize, blockScratch);
+    for (int j = 0; j < kSpriteHeight; ++j) {
+      const uint8_t* bytes = block + 3 * j;
+      uint64_t level = (kSpreadBits.entry[bytes[0] ^ flip] << 1) | kSpreadBits.entry[bytes[1] ^ flip];
+      uint64_t hide = kSpreadBits.entry[bytes[2]] * 0xFFu;
+      uint8_t* out =
+          pixels + static_cast<uint64_t>(kSpriteHeight - 1 - j) * width + 8u * static_cast<uint64_t>(i);
+      StoreEight(out, (level & ~hide) | (kTransparent8 & hide));
+    }
+  }
+}
+
+}  // namespace
+
+PictureLayout CurrentLayout() {
+  PictureLayout layout;
+  layout.kind = CurrentKind();
+  layout.depth = CurrentImage.depth;
+  layout.masked = CurrentImageMasked();
+  layout.width = CurrentImage.width;
+  layout.height = CurrentImage.height;
+  return layout;
+}
+
+uint64_t PictureDataSize(const PictureLayout& layout) {
+  const uint64_t pixels = PixelBlockSize(layout);
+  if (layout.kind == Sprite) return static_cast<uint64_t>(layout.width) / 8 * kSpriteBlockSize;
+  if (layout.depth == 1) return pixels / 8;
+  return layout.masked ? pixels / 4 + pixels / 8 : pixels / 4;
+}
+
+int ConvertPicture(const PictureLayout& layout, SourceBytes source, bool invert, uint8_t* pixels,
+                   ProgressProc progress, intptr_t userData) {
+  const uint8_t flip = invert ? 0xFF : 0x00;
+  if (layout.kind == Sprite) {
+    ConvertSprite(layout, source, flip, pixels);
+    return kResultSuccess;
+  }
+  return ConvertRows(layout, source, flip, pixels, progress, userData);
+}

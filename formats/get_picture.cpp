@@ -1,0 +1,149 @@
+// GetPicture: recognises the input afresh and hands the host an 8-bit,
+// bottom-up DIB in two movable blocks.
+#include "formats/get_picture.h"
+
+#include <string.h>
+
+#include "formats/convert_picture.h"
+#include "formats/image_kind.h"
+#include "formats/probe_image.h"
+#include "host/plugin_api.h"
+#include "platform/platform.h"
+#include "settings/plugin_settings.h"
+
+namespace {
+
+void StoreLittle32(uint8_t* p, uint32_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+  p[2] = static_cast<uint8_t>(value >> 16);
+  p[3] = static_cast<uint8_t>(value >> 24);
+}
+
+void StoreLittle16(uint8_t* p, uint16_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// BITMAPINFOHEADER, then the palette completed from DisplayPalette; the block
+// is zero-filled, so the fields left out stay 0.
+void FillBitmapInfo(uint8_t* info, const PictureLayout& layout) {
+  const uint32_t width = static_cast<uint32_t>(layout.width);
+  const uint32_t height = static_cast<uint32_t>(layout.height);
+  StoreLittle32(info + 0, kBitmapInfoHeaderSize);
+  StoreLittle32(info + 4, width);
+  StoreLittle32(info + 8, height);
+  StoreLittle16(info + 12, 1);  // planes
+  StoreLittle16(info + 14, 8);  // bits per pixel
+  StoreLittle32(info + 16, 0);  // BI_RGB
+  StoreLittle32(info + 20, ((width + 3) & ~3u) * height);
+  StoreLittle32(info + 32, kPaletteEntries);
+  for (int entry = 1; entry <= 3; ++entry) {
+    DisplayPalette[entry].green = DisplayPalette[entry].blue;
+    DisplayPalette[entry].red = DisplayPalette[entry].blue;
+  }
+  memcpy(info + kBitmapInfoHeaderSize, DisplayPalette, sizeof DisplayPalette);
+}
+
+void ReleaseBlocks(BlockHandle* bitmapInfoHandle, BlockHandle* bitsHandle) {
+  PlatformUnlockBlock(*bitmapInfoHandle);
+  PlatformUnlockBlock(*bitsHandle);
+  PlatformFreeBlock(*bitmapInfoHandle);
+  PlatformFreeBlock(*bitsHandle);
+  *bitmapInfoHandle = nullptr;
+  *bitsHandle = nullptr;
+}
+
+// Reads the picture's data from the file into a zero-filled buffer no larger
+// than what the header declares and the file holds. kResultSuccess with the
+// buffer in *buffer, or the result code of the failure.
+int ReadPictureData(PlatformPath fileName, uint64_t dataOffset, uint64_t declared, uint8_t** buffer,
+                    SourceBytes* source) {
+  PlatformFile file = PlatformOpenRead(fileName);
+  if (file == kNoFile) return kResultCannotOpen;
+  const uint64_t fileSize = PlatformFileSize(file);
+  const uint64_t present = fileSize > dataOffset ? fileSize - dataOffset : 0;
+  const uint64_t wanted = present < declared ? present : declared;
+  *buffer = PlatformAllocBuffer(wanted);
+  if (*buffer == nullptr) {
+    PlatformClose(file);
+    return kResultOutOfMemory;
+  }
+  uint64_t got = 0;
+  if (wanted > 0 && PlatformSeek(file, dataOffset)) got = PlatformRead(file, *buffer, wanted);
+  PlatformClose(file);
+  source->data = *buffer;
+  source->size = got;
+  return kResultSuccess;
+}
+
+}  // namespace
+
+int GetPictureFrom(PlatformPath fileName, const uint8_t* memory, intptr_t len, uint32_t flag,
+                   BlockHandle* bitmapInfoHandle, BlockHandle* bitsHandle, ProgressProc progress,
+                   intptr_t userData) {
+  const bool fromMemory = (flag & 7u) != 0;
+  int recognised = kNotRecognised;
+  uint64_t memorySize = len > 0 ? static_cast<uint64_t>(len) : 0;
+  if (fromMemory) {
+    if (memory == nullptr) return kResultNotRecognised;
+    recognised = ProbeImage(NoPath(), memory, memorySize);
+  } else {
+    recognised = ProbeImage(fileName, nullptr, 0);
+  }
+  if (recognised == kNotRecognised) return kResultNotRecognised;
+
+  const PictureLayout layout = CurrentLayout();
+  // An empty file passes as a sprite of width 0; no host can show that.
+  if (layout.width <= 0 || layout.height <= 0) return kResultNotRecognised;
+  const uint64_t dataOffset = recognised == kRecognisedPgd ? kPgdHeaderSize : 0;
+  const uint64_t declared = PictureDataSize(layout);
+
+  BlockHandle infoBlock = PlatformAllocBlock(kBitmapInfoBlockSize);
+  if (infoBlock == nullptr) return kResultOutOfMemory;
+  BlockHandle bitsBlock = PlatformAllocBlock(PixelBlockSize(layout));
+  if (bitsBlock == nullptr) {
+    PlatformFreeBlock(infoBlock);
+    return kResultOutOfMemory;
+  }
+  *bitmapInfoHandle = infoBlock;
+  *bitsHandle = bitsBlock;
+  uint8_t* info = static_cast<uint8_t*>(PlatformLockBlock(infoBlock));
+  uint8_t* pixels = static_cast<uint8_t*>(PlatformLockBlock(bitsBlock));
+  if (info == nullptr || pixels == nullptr) {
+    ReleaseBlocks(bitmapInfoHandle, bitsHandle);
+    return kResultOutOfMemory;
+  }
+  FillBitmapInfo(info, layout);
+
+  SourceBytes source = {nullptr, 0};
+  uint8_t* buffer = nullptr;
+  if (fromMemory) {
+    source.data = memory + dataOffset;
+    source.size = memorySize > dataOffset ? memorySize - dataOffset : 0;
+  } else {
+    int read = ReadPictureData(fileName, dataOffset, declared, &buffer, &source);
+    if (read != kResultSuccess) {
+      ReleaseBlocks(bitmapInfoHandle, bitsHandle);
+      return read;
+    }
+  }
+  if (source.size > declared) source.size = declared;
+
+  int result = ConvertPicture(layout, source, PluginSettings.invertLevels, pixels, progress, userData);
+  PlatformFreeBuffer(buffer);
+  if (result != kResultSuccess) {
+    ReleaseBlocks(bitmapInfoHandle, bitsHandle);
+    return result;
+  }
+  PlatformUnlockBlock(infoBlock);
+  PlatformUnlockBlock(bitsBlock);
+  return kResultSuccess;
+}
+
+extern "C" int DRAVELLO_CALL GetPicture(const char* buf, intptr_t len, uint32_t flag,
+                                        BlockHandle* bitmapInfoHandle, BlockHandle* bitsHandle,
+                                        ProgressProc progress, intptr_t userData) {
+  return GetPictureFrom(AnsiPath(buf), reinterpret_cast<const uint8_t*>(buf), len, flag, bitmapInfoHandle,
+                        bitsHandle, progress, userData);
+}

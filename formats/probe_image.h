@@ -1,0 +1,16 @@
+// Recognition of PGD pictures, PID icons and PSP sprites.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+const int kNotRecognised = 0;
+const int kRecognisedHeaderless = 1;  // icon or sprite: data from offset 0
+const int kRecognisedPgd = 20;        // PGD: data from offset 20
+
+// Looks at a file (head null) or at `headSize` bytes in memory (head set; the
+// file, when named, then only tells the size for the icon and sprite tests).
+// Rewrites CurrentImage and prepares DisplayPalette; returns one of the
+// results above.
+int ProbeImage(PlatformPath fileName, const uint8_t* head, uint64_t headSize);

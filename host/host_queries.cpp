@@ -1,0 +1,50 @@
+// IsSupported, GetPictureInfo and GetPreview: is this input ours, and how
+// large is it.
+#include "host/host_queries.h"
+
+#include "formats/image_kind.h"
+#include "formats/probe_image.h"
+#include "host/plugin_api.h"
+
+int IsSupportedFrom(PlatformPath fileName, uintptr_t dw) {
+  // A value below 0x10000 is the handle of the opened file, which is not
+  // used: the file is looked at by name. Anything else is the address of the
+  // file's first bytes (the host's buffer holds at least 2 KB).
+  if ((dw >> 16) == 0) return ProbeImage(fileName, nullptr, 0) != kNotRecognised ? 1 : 0;
+  const uint8_t* head = reinterpret_cast<const uint8_t*>(dw);
+  return ProbeImage(fileName, head, kPgdHeaderSize) != kNotRecognised ? 1 : 0;
+}
+
+int GetPictureInfoFrom(PlatformPath fileName, const uint8_t* memory, intptr_t len, uint32_t flag,
+                       ImageInfoBlock* info) {
+  int recognised = kNotRecognised;
+  if ((flag & 7u) == 0) {
+    recognised = ProbeImage(fileName, nullptr, 0);
+  } else if (memory != nullptr) {
+    recognised = ProbeImage(NoPath(), memory, len > 0 ? static_cast<uint64_t>(len) : 0);
+  }
+  if (recognised == kNotRecognised || info == nullptr) return kResultNotRecognised;
+  info->left = 0;
+  info->top = 0;
+  info->width = CurrentImage.width;
+  info->height = CurrentImage.height;
+  info->xDensity = 0;
+  info->yDensity = 0;
+  info->colorDepth = 8;
+  info->textInfo = nullptr;
+  return kResultSuccess;
+}
+
+extern "C" int DRAVELLO_CALL IsSupported(const char* fileName, uintptr_t dw) {
+  return IsSupportedFrom(AnsiPath(fileName), dw);
+}
+
+extern "C" int DRAVELLO_CALL GetPictureInfo(const char* buf, intptr_t len, uint32_t flag,
+                                            ImageInfoBlock* info) {
+  return GetPictureInfoFrom(AnsiPath(buf), reinterpret_cast<const uint8_t*>(buf), len, flag, info);
+}
+
+extern "C" int DRAVELLO_CALL GetPreview(const char*, intptr_t, uint32_t, BlockHandle*, BlockHandle*,
+                                        ProgressProc, intptr_t) {
+  return kResultNotImplemented;
+}

@@ -1,0 +1,10 @@
+// Hooks of the native platform layer for tests: count what is live and make
+// allocations fail on demand. Not part of the Windows build.
+#pragma once
+
+#include <stdint.h>
+
+// Blocks and buffers allocated and not yet freed.
+int PlatformLiveAllocations();
+// The next `count` allocations succeed, every later one fails; -1 lets all succeed.
+void PlatformFailAllocationsAfter(int count);

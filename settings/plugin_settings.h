@@ -1,0 +1,28 @@
+// The user's settings, one record for the whole library.
+#pragma once
+
+#include <stdint.h>
+
+// Blue in bits 0-7, green in 8-15, red in 16-23 (an RGBQUAD's byte order);
+// bits 24-31 are carried along but never used.
+typedef uint32_t PackedRgb;
+
+struct PluginSettingsRecord {
+  bool invertLevels;
+  PackedRgb transparentColor;
+  bool iconSupport;
+  bool spriteSupport;
+};
+
+const PackedRgb kDefaultTransparentColor = 0x0000FF00u;  // pure green
+
+extern PluginSettingsRecord PluginSettings;
+
+// Puts the defaults back: inversion on, green, icons and sprites off.
+void ResetPluginSettings();
+
+// Exchanges the red and blue bytes and clears the top byte: a PackedRgb
+// becomes a COLORREF and a COLORREF becomes a PackedRgb.
+inline uint32_t ToColorref(uint32_t color) {
+  return ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <windows.h>
+
+// The library's instance handle, for finding the dialog template.
+extern HINSTANCE moduleInstance;
+
+// Reads the stored settings into PluginSettings; what is missing or malformed
+// keeps its value.
+void LoadSettings();
+// Writes PluginSettings to the registry; failures are silent.
+void SaveSettings();
