@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages named on the command line that are missing.
+# Packages for the i386 architecture (wine32, name:i386) bring the
+# architecture in first.
+set -euo pipefail
+
+missing=()
+for package in "$@"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+for package in "${missing[@]}"; do
+  case "$package" in
+    wine32 | *:i386)
+      if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        $sudo dpkg --add-architecture i386
+        rm -f /tmp/dravello-apt-updated
+      fi
+      ;;
+  esac
+done
+
+# One package-list update per boot is enough for every later call.
+if [ ! -f /tmp/dravello-apt-updated ]; then
+  $sudo apt-get update -q
+  touch /tmp/dravello-apt-updated
+fi
+echo "Installing: ${missing[*]}"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
