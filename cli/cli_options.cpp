@@ -1,0 +1,181 @@
+#include "cli/cli_options.h"
+
+#include <string.h>
+
+namespace {
+
+void SetDefaults(CliOptions* options) {
+  options->command = kCommandHelp;
+  options->inputs.clear();
+  options->outputGiven = false;
+  options->output.clear();
+  options->format = kFormatFromName;
+  options->invertLevels = true;
+  options->transparentColor = kDefaultTransparentColor;
+  options->iconSupport = false;
+  options->spriteSupport = false;
+  options->transparentPng = false;
+  options->force = false;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "RRGGBB" as a PackedRgb (blue in the low byte).
+bool ParseColor(const std::string& text, PackedRgb* color) {
+  if (text.size() != 6) return false;
+  uint32_t rgb = 0;
+  for (char c : text) {
+    int digit = HexDigit(c);
+    if (digit < 0) return false;
+    rgb = (rgb << 4) | static_cast<uint32_t>(digit);
+  }
+  *color = rgb;  // RRGGBB read as a number already has red in bits 16-23
+  return true;
+}
+
+bool ParseFormat(const std::string& text, OutputFormat* format) {
+  if (strcasecmp(text.c_str(), "png") == 0) {
+    *format = kFormatPng;
+    return true;
+  }
+  if (strcasecmp(text.c_str(), "bmp") == 0) {
+    *format = kFormatBmp;
+    return true;
+  }
+  return false;
+}
+
+bool OptionTakesValue(const std::string& name) {
+  return name == "-o" || name == "--output" || name == "-f" || name == "--format" || name == "-t" ||
+         name == "--transparent";
+}
+
+bool ConvertOnly(const std::string& name) { return name != "--icons" && name != "--sprites"; }
+
+// Applies one option (with its value when it takes one).
+bool ApplyOption(const std::string& name, const std::string& value, CliOptions* options, std::string* error) {
+  if (options->command == kCommandInfo && ConvertOnly(name)) {
+    *error = "option '" + name + "' is for convert only";
+    return false;
+  }
+  if (name == "-o" || name == "--output") {
+    if (value.empty()) {
+      *error = "option '" + name + "' needs a file or folder name";
+      return false;
+    }
+    options->outputGiven = true;
+    options->output = value;
+  } else if (name == "-f" || name == "--format") {
+    if (!ParseFormat(value, &options->format)) {
+      *error = "unknown output format '" + value + "' (use png or bmp)";
+      return false;
+    }
+  } else if (name == "-t" || name == "--transparent") {
+    if (!ParseColor(value, &options->transparentColor)) {
+      *error = "the transparent colour must be six hex digits RRGGBB, not '" + value + "'";
+      return false;
+    }
+  } else if (name == "--no-invert") {
+    options->invertLevels = false;
+  } else if (name == "--icons") {
+    options->iconSupport = true;
+  } else if (name == "--sprites") {
+    options->spriteSupport = true;
+  } else if (name == "--png-transparency") {
+    options->transparentPng = true;
+  } else if (name == "--force") {
+    options->force = true;
+  } else {
+    *error = "unknown option '" + name + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* error) {
+  SetDefaults(options);
+  if (argc < 1) {
+    *error = "no command given";
+    return false;
+  }
+  const std::string command = argv[0];
+  if (command == "-h" || command == "--help" || command == "help") {
+    options->command = kCommandHelp;
+    return true;
+  }
+  if (command == "--version") {
+    options->command = kCommandVersion;
+    return true;
+  }
+  if (command == "info") {
+    options->command = kCommandInfo;
+  } else if (command == "convert") {
+    options->command = kCommandConvert;
+  } else {
+    *error = "unknown command '" + command + "'";
+    return false;
+  }
+
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      options->inputs.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (argument == "-h" || argument == "--help") {
+      options->command = kCommandHelp;
+      return true;
+    }
+    std::string name = argument;
+    std::string value;
+    bool valueAttached = false;
+    const size_t equals = argument.find('=');
+    if (argument.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+      valueAttached = true;
+    }
+    if (OptionTakesValue(name)) {
+      if (!valueAttached) {
+        if (i + 1 >= argc) {
+          *error = "option '" + name + "' needs a value";
+          return false;
+        }
+        value = argv[++i];
+      }
+    } else if (valueAttached) {
+      *error = "option '" + name + "' takes no value";
+      return false;
+    }
+    if (!ApplyOption(name, value, options, error)) return false;
+  }
+
+  if (options->inputs.empty()) {
+    *error = "no files given";
+    return false;
+  }
+  if (options->transparentPng && options->format == kFormatBmp) {
+    *error = "--png-transparency applies to PNG output only";
+    return false;
+  }
+  return true;
+}
+
+void ApplyRecognitionSettings(const CliOptions& options) {
+  PluginSettings.invertLevels = options.invertLevels;
+  PluginSettings.transparentColor = options.transparentColor;
+  PluginSettings.iconSupport = options.iconSupport;
+  PluginSettings.spriteSupport = options.spriteSupport;
+}

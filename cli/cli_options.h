@@ -1,0 +1,36 @@
+// What the user asked for on the command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "settings/plugin_settings.h"
+
+enum CliCommand { kCommandInfo, kCommandConvert, kCommandHelp, kCommandVersion };
+enum OutputFormat { kFormatFromName, kFormatPng, kFormatBmp };
+
+// Exit statuses of the program.
+const int kExitSuccess = 0;
+const int kExitSomeFailed = 1;  // at least one file could not be done
+const int kExitUsage = 2;       // the command line itself is wrong
+
+struct CliOptions {
+  CliCommand command;
+  std::vector<std::string> inputs;  // files and folders, in the order given
+  bool outputGiven;
+  std::string output;  // -o: a file for one picture, a folder for many
+  OutputFormat format;
+  bool invertLevels;
+  PackedRgb transparentColor;
+  bool iconSupport;
+  bool spriteSupport;
+  bool transparentPng;  // palette entry 4 marked transparent in PNG output
+  bool force;           // replace files that already exist
+};
+
+// Fills *options from the arguments after the program name. Returns false with
+// a message for the user in *error when the command line is wrong.
+bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* error);
+
+// Sets the library's settings to what the options say.
+void ApplyRecognitionSettings(const CliOptions& options);

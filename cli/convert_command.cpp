@@ -1,0 +1,90 @@
+#include "cli/convert_command.h"
+
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/bmp_encode.h"
+#include "cli/decode_picture.h"
+#include "cli/input_files.h"
+#include "cli/output_file.h"
+#include "cli/output_names.h"
+#include "cli/png_encode.h"
+#include "cli/progress_bar.h"
+
+namespace {
+
+void ReportFailure(const std::string& name, const std::string& reason) {
+  ClearProgress();
+  fprintf(stderr, "dravello: %s: %s\n", name.c_str(), reason.c_str());
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The source that already went to `output` in this run, or -1.
+int EarlierSource(const std::vector<std::string>& written, const std::string& output) {
+  for (size_t i = 0; i < written.size(); ++i) {
+    if (written[i] == output) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool ConvertOne(const std::string& input, const std::string& output, const CliOptions& options,
+                OutputFormat format, std::string* reason) {
+  if (!options.force && Exists(output)) {
+    *reason = output + " already exists (use --force to replace it)";
+    return false;
+  }
+  DecodedPicture picture;
+  if (!DecodePicture(input, ProgressRow, 0, &picture, reason)) return false;
+  std::vector<uint8_t> bytes;
+  bool encoded = format == kFormatBmp ? EncodeBmp(picture, &bytes, reason)
+                                      : EncodePng(picture, options.transparentPng, &bytes, reason);
+  ReleasePicture(&picture);
+  return encoded && WriteOutputFile(output, bytes, options.force, reason);
+}
+
+}  // namespace
+
+int RunConvert(const CliOptions& options) {
+  ApplyRecognitionSettings(options);
+  bool several = options.inputs.size() > 1;
+  for (const std::string& input : options.inputs) several = several || IsFolder(input);
+
+  OutputPlan plan;
+  std::string error;
+  bool usageFault = false;
+  if (!PlanOutput(options, several, &plan, &error, &usageFault)) {
+    fprintf(stderr, "dravello: %s\n", error.c_str());
+    return usageFault ? kExitUsage : kExitSomeFailed;
+  }
+
+  std::vector<std::string> files;
+  int failed = ExpandInputs(options.inputs, &files, ReportFailure);
+  std::vector<std::string> writtenOutputs;
+  std::vector<std::string> writtenSources;
+  StartProgress(static_cast<int>(files.size()));
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& input = files[i];
+    ProgressBeginFile(static_cast<int>(i), input);
+    const std::string output = OutputPathFor(plan, input);
+    std::string reason;
+    const int earlier = EarlierSource(writtenOutputs, output);
+    if (earlier >= 0) {
+      reason = output + " was just written from " + writtenSources[earlier] + "; not replacing it";
+    } else if (ConvertOne(input, output, options, plan.format, &reason)) {
+      writtenOutputs.push_back(output);
+      writtenSources.push_back(input);
+      continue;
+    }
+    ReportFailure(input, reason);
+    ++failed;
+  }
+  FinishProgress();
+  return failed == 0 ? kExitSuccess : kExitSomeFailed;
+}

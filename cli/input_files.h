@@ -1,0 +1,29 @@
+// The files a command works on: the files named, and the picture files of
+// every folder named.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Called for an argument that yields nothing to work on, with the reason.
+typedef void (*InputFailure)(const std::string& name, const std::string& reason);
+
+// Expands `arguments` in order: a folder gives the files in it (not in its
+// subfolders) whose extension the current settings recognise, sorted by
+// name; anything else stays as named and is checked when it is opened.
+// Returns how many arguments failed (reported through `failure`).
+int ExpandInputs(const std::vector<std::string>& arguments, std::vector<std::string>* files,
+                 InputFailure failure);
+
+// Whether `path` names a folder.
+bool IsFolder(const std::string& path);
+
+// Whether `name` ends in an extension of the current extension filter
+// (*.PGD, and *.PID / *.PSP when icons / sprites are recognised), in any case.
+bool HasPictureExtension(const std::string& name);
+
+// The last component of `path`.
+std::string BaseName(const std::string& path);
+
+// `folder` and `name` joined by one slash.
+std::string JoinPath(const std::string& folder, const std::string& name);

@@ -1,0 +1,32 @@
+// dravello: P/ECE pictures on the command line, through the plug-in's own
+// recognition and conversion.
+#include <stdio.h>
+
+#include <string>
+
+#include "cli/cli_options.h"
+#include "cli/convert_command.h"
+#include "cli/info_command.h"
+#include "cli/usage.h"
+
+int main(int argc, char** argv) {
+  CliOptions options;
+  std::string error;
+  if (!ParseCliOptions(argc - 1, argv + 1, &options, &error)) {
+    fprintf(stderr, "dravello: %s\nTry 'dravello --help'.\n", error.c_str());
+    return kExitUsage;
+  }
+  switch (options.command) {
+    case kCommandHelp:
+      PrintUsage(stdout);
+      return kExitSuccess;
+    case kCommandVersion:
+      PrintVersion(stdout);
+      return kExitSuccess;
+    case kCommandInfo:
+      return RunInfo(options);
+    case kCommandConvert:
+      return RunConvert(options);
+  }
+  return kExitUsage;
+}

@@ -1,0 +1,85 @@
+#include "cli/output_names.h"
+
+#include <errno.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "cli/input_files.h"
+
+namespace {
+
+const char* Extension(OutputFormat format) { return format == kFormatBmp ? ".bmp" : ".png"; }
+
+// The format a file name's extension asks for, or kFormatFromName for none.
+OutputFormat FormatOfName(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  const size_t slash = name.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return kFormatFromName;
+  const char* extension = name.c_str() + dot;
+  if (strcasecmp(extension, ".png") == 0) return kFormatPng;
+  if (strcasecmp(extension, ".bmp") == 0) return kFormatBmp;
+  return kFormatFromName;
+}
+
+bool EnsureFolder(const std::string& folder, std::string* error) {
+  if (IsFolder(folder)) return true;
+  if (mkdir(folder.c_str(), 0777) == 0) return true;
+  *error = folder + ": cannot create the folder: " + strerror(errno);
+  return false;
+}
+
+}  // namespace
+
+bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::string* error,
+                bool* usageFault) {
+  plan->intoFolder = true;
+  plan->folder.clear();
+  plan->file.clear();
+  plan->format = options.format == kFormatFromName ? kFormatPng : options.format;
+  *usageFault = true;
+  if (!options.outputGiven) return true;
+
+  const std::string& output = options.output;
+  const bool namesFolder = IsFolder(output) || output.back() == '/';
+  if (several || namesFolder) {
+    struct stat info;
+    if (!namesFolder && stat(output.c_str(), &info) == 0) {
+      *error = "-o must name a folder when several pictures are converted, and '" + output + "' is a file";
+      return false;
+    }
+    plan->folder = output;
+    *usageFault = false;
+    return EnsureFolder(output, error);
+  }
+
+  plan->intoFolder = false;
+  plan->file = output;
+  const OutputFormat named = FormatOfName(output);
+  if (options.format == kFormatFromName) {
+    if (named == kFormatFromName) {
+      *error = "cannot tell the output format from '" + output + "': name it .png or .bmp, or use --format";
+      return false;
+    }
+    plan->format = named;
+  } else if (named != kFormatFromName && named != options.format) {
+    *error = "'" + output + "' does not match --format " + (options.format == kFormatBmp ? "bmp" : "png");
+    return false;
+  }
+  if (options.transparentPng && plan->format != kFormatPng) {
+    *error = "--png-transparency applies to PNG output only";
+    return false;
+  }
+  return true;
+}
+
+std::string OutputPathFor(const OutputPlan& plan, const std::string& input) {
+  if (!plan.intoFolder) return plan.file;
+  std::string name = BaseName(input);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  name += Extension(plan.format);
+  if (!plan.folder.empty()) return JoinPath(plan.folder, name);
+  const size_t slash = input.rfind('/');
+  return slash == std::string::npos ? name : input.substr(0, slash + 1) + name;
+}

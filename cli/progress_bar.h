@@ -1,0 +1,21 @@
+// The progress bar of a conversion run, drawn on stderr when it is a
+// terminal. It moves with the files done and, within a file, with the rows
+// the conversion reports.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+// Starts a run of `fileCount` files; the bar shows only when stderr is a
+// terminal.
+void StartProgress(int fileCount);
+// File `index` (0 first) named `name` begins.
+void ProgressBeginFile(int index, const std::string& name);
+// The conversion's progress callback: row `num` of rows 0 to `denom` is done.
+int ProgressRow(int num, int denom, intptr_t userData);
+// Takes the bar off the line so that a message can be printed; the next
+// update draws it again.
+void ClearProgress();
+// The run is over: the bar shows every file done, and the line ends.
+void FinishProgress();

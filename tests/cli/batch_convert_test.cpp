@@ -1,0 +1,231 @@
+// Converting many files and folders at once: where the outputs go, which
+// files a folder stands for, failures that leave the rest converted, and
+// files that must not be replaced.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/cli/cli_test_folder.h"
+
+namespace {
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A file that does not start with the PGD magic.
+const Bytes kNotAPicture = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', ' ', 'n',
+                            'o', 't', ' ', 'a', ' ', 'P', 'G', 'D', ' ', 'f', 'i', 'l', 'e'};
+
+TEST_F(CliFolderTest, SeveralFilesGoIntoTheOutputFolderWhichIsMadeWhenMissing) {
+  const Sample grey = GreyPgdSample();
+  const Sample mono = MonoPgdSample();
+  const Sample icon = IconSample();
+  Put(grey);
+  Put(mono);
+  Put(icon);
+  CliRun run = Run({"convert", grey.fileName, mono.fileName, icon.fileName, "--icons", "-o", "out"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(FilesIn(Path("out")), (std::vector<std::string>{"grey.png", "icon.png", "mono.png"}));
+  EXPECT_EQ(ReadPng(Path("out/grey.png")).indices, ExpectedIndices(grey, true));
+  EXPECT_EQ(ReadPng(Path("out/mono.png")).indices, ExpectedIndices(mono, true));
+  EXPECT_EQ(ReadPng(Path("out/icon.png")).indices, ExpectedIndices(icon, true));
+}
+
+TEST_F(CliFolderTest, WithoutOutputEachPictureGoesNextToItsSource) {
+  ASSERT_EQ(mkdir(Path("sub").c_str(), 0777), 0);
+  const Sample grey = GreyPgdSample();
+  Put("sub/" + grey.fileName, grey.bytes);
+  Put("top.pgd", grey.bytes);
+  CliRun run = Run({"convert", "sub/grey.pgd", "top.pgd"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadPng(Path("sub/grey.png")).indices, ExpectedIndices(grey, true));
+  EXPECT_EQ(ReadPng(Path("top.png")).indices, ExpectedIndices(grey, true));
+
+  run = Run({"convert", "--format", "bmp", "top.pgd"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBmp(Path("top.bmp")).indices, ExpectedIndices(grey, true));
+}
+
+struct FolderCase {
+  const char* label;
+  std::vector<std::string> options;
+  std::vector<std::string> written;  // outputs the folder must hold afterwards
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.label; }
+
+class FolderArgument : public CliFolderTest, public ::testing::WithParamInterface<FolderCase> {};
+
+// A folder stands for the files in it with an extension of the plug-in's
+// filter, in any case; other files and subfolders are left alone.
+TEST_P(FolderArgument, ConvertsThePictureFilesTheSettingsRecognise) {
+  const FolderCase& c = GetParam();
+  ASSERT_EQ(mkdir(Path("assets").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(Path("assets/deeper").c_str(), 0777), 0);
+  Put("assets/grey.pgd", GreyPgdSample().bytes);
+  Put("assets/LOUD.PGD", MonoPgdSample().bytes);
+  Put("assets/icon.pid", IconSample().bytes);
+  Put("assets/sprite.Psp", SpriteSample().bytes);
+  Put("assets/notes.txt", kNotAPicture);
+  Put("assets/deeper/inner.pgd", GreyPgdSample().bytes);
+  CliRun run = Run(Args({"convert", "assets", "-o", "out"}, c.options));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(FilesIn(Path("out")), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, FolderArgument,
+    ::testing::Values(
+        FolderCase{"PgdOnly", {}, {"LOUD.png", "grey.png"}},
+        FolderCase{"WithIcons", {"--icons"}, {"LOUD.png", "grey.png", "icon.png"}},
+        FolderCase{"WithSprites", {"--sprites"}, {"LOUD.png", "grey.png", "sprite.png"}},
+        FolderCase{"WithBoth", {"--icons", "--sprites"}, {"LOUD.png", "grey.png", "icon.png", "sprite.png"}},
+        FolderCase{"AsBmp", {"-f", "bmp"}, {"LOUD.bmp", "grey.bmp"}}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.label); });
+
+TEST_F(CliFolderTest, FolderWithoutOutputWritesBesideItsPictures) {
+  ASSERT_EQ(mkdir(Path("assets").c_str(), 0777), 0);
+  Put("assets/grey.pgd", GreyPgdSample().bytes);
+  CliRun run = Run({"convert", "assets"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(FilesIn(Path("assets")), (std::vector<std::string>{"grey.pgd", "grey.png"}));
+}
+
+struct BadInput {
+  const char* label;
+  std::string name;
+  Bytes bytes;
+  std::vector<std::string> options;
+  std::string message;  // the whole line on stderr
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.label; }
+
+Bytes WrongSizeField() {
+  PgdFields fields;
+  fields.fileSize = 99;
+  return BuildPgdBytes(fields, Bytes(2, 0));
+}
+
+class BadFile : public CliFolderTest, public ::testing::WithParamInterface<BadInput> {};
+
+// One clear line for the file that fails; the pictures around it are still
+// converted and the exit status tells that something failed.
+TEST_P(BadFile, IsReportedAndTheOthersAreConverted) {
+  const BadInput& c = GetParam();
+  const Sample grey = GreyPgdSample();
+  Put("first.pgd", grey.bytes);
+  Put("last.pgd", grey.bytes);
+  if (c.name == "pipe.pgd") {
+    ASSERT_EQ(mkfifo(Path(c.name).c_str(), 0666), 0);
+  } else if (c.name == "empty-folder") {
+    ASSERT_EQ(mkdir(Path(c.name).c_str(), 0777), 0);
+  } else if (c.name != "missing.pgd") {
+    Put(c.name, c.bytes);
+  }
+  CliRun run = Run(Args({"convert", "first.pgd", c.name, "last.pgd", "-o", "out"}, c.options));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, c.message + "\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(FilesIn(Path("out")), (std::vector<std::string>{"first.png", "last.png"}));
+  EXPECT_EQ(ReadPng(Path("out/last.png")).indices, ExpectedIndices(grey, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadFile,
+    ::testing::Values(
+        BadInput{"Text", "notes.pgd", kNotAPicture, {}, "dravello: notes.pgd: not a P/ECE picture"},
+        BadInput{
+            "SizeFieldWrong", "wrong.pgd", WrongSizeField(), {}, "dravello: wrong.pgd: not a P/ECE picture"},
+        BadInput{"IconWithoutOption",
+                 "icon.pid",
+                 IconSample().bytes,
+                 {},
+                 "dravello: icon.pid: not a P/ECE picture"},
+        BadInput{"EmptyFile", "empty.psp", {}, {}, "dravello: empty.psp: not a P/ECE picture"},
+        BadInput{
+            "EmptyFileAsSprite", "empty.psp", {}, {"--sprites"}, "dravello: empty.psp: not a P/ECE picture"},
+        BadInput{"Missing",
+                 "missing.pgd",
+                 {},
+                 {},
+                 "dravello: missing.pgd: cannot be read: No such file or directory"},
+        BadInput{"Pipe", "pipe.pgd", {}, {}, "dravello: pipe.pgd: cannot be read: not a regular file"},
+        BadInput{"FolderWithoutPictures",
+                 "empty-folder",
+                 {},
+                 {},
+                 "dravello: empty-folder: holds no picture files (*.pgd; *.pid with --icons, *.psp with "
+                 "--sprites)"}),
+    [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.label); });
+
+TEST_F(CliFolderTest, ExistingFilesAreKeptUnlessForced) {
+  const Sample grey = GreyPgdSample();
+  Put(grey);
+  Put("other.pgd", grey.bytes);
+  const Bytes keep = {'k', 'e', 'e', 'p'};
+  Put("grey.png", keep);
+  Put("named.bmp", keep);
+
+  CliRun run = Run({"convert", "grey.pgd", "other.pgd"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "dravello: grey.pgd: grey.png already exists (use --force to replace it)\n");
+  EXPECT_EQ(ReadFileBytes(Path("grey.png")), keep);
+  EXPECT_TRUE(ReadPng(Path("other.png")).readable) << "the other picture is still converted";
+
+  run = Run({"convert", "grey.pgd", "-o", "named.bmp"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "dravello: grey.pgd: named.bmp already exists (use --force to replace it)\n");
+  EXPECT_EQ(ReadFileBytes(Path("named.bmp")), keep);
+
+  run = Run({"convert", "grey.pgd", "--force"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadPng(Path("grey.png")).indices, ExpectedIndices(grey, true));
+  run = Run({"convert", "grey.pgd", "-o", "named.bmp", "--force"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBmp(Path("named.bmp")).indices, ExpectedIndices(grey, true));
+}
+
+// Two sources with the same name in one run: even with --force the second
+// must not silently replace the picture just written from the first.
+TEST_F(CliFolderTest, OneRunNeverReplacesItsOwnOutput) {
+  const Sample grey = GreyPgdSample();
+  Put("twin.pgd", grey.bytes);
+  Put("twin.pid", IconSample().bytes);
+  CliRun run = Run({"convert", "twin.pgd", "twin.pid", "--icons", "--force", "-o", "out"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "dravello: twin.pid: out/twin.png was just written from twin.pgd; not replacing it\n");
+  EXPECT_EQ(ReadPng(Path("out/twin.png")).indices, ExpectedIndices(grey, true));
+}
+
+TEST_F(CliFolderTest, AnOutputThatCannotBeWrittenIsReportedWithTheReason) {
+  Put(GreyPgdSample());
+  CliRun run = Run({"convert", "grey.pgd", "-o", "no/such/folder/grey.png"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "dravello: grey.pgd: cannot write no/such/folder/grey.png: No such file or directory\n");
+}
+
+TEST_F(CliFolderTest, SeveralPicturesNeedAFolderAsOutput) {
+  Put(GreyPgdSample());
+  Put("second.pgd", GreyPgdSample().bytes);
+  Put("taken.png", Bytes{'x'});
+  CliRun run = Run({"convert", "grey.pgd", "second.pgd", "-o", "taken.png"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(
+      run.err,
+      "dravello: -o must name a folder when several pictures are converted, and 'taken.png' is a file\n");
+  EXPECT_EQ(ReadFileBytes(Path("taken.png")), Bytes{'x'});
+  EXPECT_FALSE(FileExists(Path("grey.png")));
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the command-line converter natively (Release, no sanitizers) in
+# build/native and runs its tests, which run the program as a user would.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config libpng-dev googletest libgtest-dev
+
+cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_SANITIZE=OFF
+cmake --build build/native --target dravello dravello_cli_tests
+ctest --test-dir build/native -L '^cli$' --output-on-failure -j "$(nproc)"
