@@ -58,7 +58,8 @@ bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::
   const OutputFormat named = FormatOfName(output);
   if (options.format == kFormatFromName) {
     if (named == kFormatFromName) {
-      *error = "cannot tell the output format from '" + output + "': name it .png or .bmp, or use --format";
+      *error = "cannot tell the output format from '" + output +
+               "': name it .png or .bmp, use --format, or end a folder's name with /";
       return false;
     }
     plan->format = named;

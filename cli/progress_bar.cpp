@@ -6,7 +6,7 @@
 namespace {
 
 const int kBarWidth = 30;
-const int kNameWidth = 32;
+const int kNameWidth = 24;
 const int kSteps = 1000;  // the bar is redrawn when it moves by one step
 
 bool progressShown = false;

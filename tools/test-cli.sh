@@ -8,4 +8,4 @@ bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config libpng-dev google
 
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_SANITIZE=OFF
 cmake --build build/native --target dravello dravello_cli_tests
-ctest --test-dir build/native -L '^cli$' --output-on-failure -j "$(nproc)"
+ctest --test-dir build/native -L '^cli$' --no-tests=error --output-on-failure -j "$(nproc)"

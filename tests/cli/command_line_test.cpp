@@ -103,9 +103,11 @@ TEST_P(WrongOutputName, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Names, WrongOutputName,
     ::testing::Values(
-        WrongOutput{"UnknownExtension",
-                    {"convert", "grey.pgd", "-o", "out.jpg"},
-                    "cannot tell the output format from 'out.jpg': name it .png or .bmp, or use --format"},
+        WrongOutput{
+            "UnknownExtension",
+            {"convert", "grey.pgd", "-o", "out.jpg"},
+            "cannot tell the output format from 'out.jpg': name it .png or .bmp, use --format, or end a "
+            "folder's name with /"},
         WrongOutput{"FormatAgainstName",
                     {"convert", "grey.pgd", "-o", "out.png", "-f", "bmp"},
                     "'out.png' does not match --format bmp"},
