@@ -7,8 +7,7 @@
 
 namespace {
 
-const uint64_t kFileHeaderSize = 14;
-const uint64_t kInfoSize = kBitmapInfoHeaderSize + 4 * kPaletteEntries;  // header and palette
+const int kFileHeaderSize = 14;
 
 void PutLittle(uint8_t* p, uint64_t value, int count) {
   for (int i = 0; i < count; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -16,23 +15,19 @@ void PutLittle(uint8_t* p, uint64_t value, int count) {
 
 }  // namespace
 
-bool EncodeBmp(const DecodedPicture& picture, std::vector<uint8_t>* out, std::string* reason) {
+bool BuildBmpHeaders(const DecodedPicture& picture, uint8_t headers[kBmpHeadersSize], std::string* reason) {
   const uint64_t pixelBytes = static_cast<uint64_t>(picture.width) * static_cast<uint64_t>(picture.height);
-  const uint64_t dataOffset = kFileHeaderSize + kInfoSize;
-  const uint64_t fileSize = dataOffset + pixelBytes;
+  const uint64_t fileSize = static_cast<uint64_t>(kBmpHeadersSize) + pixelBytes;
   if (fileSize > 0xFFFFFFFFull) {
     *reason = "too large for a BMP file";
     return false;
   }
-  const size_t start = out->size();
-  out->resize(start + static_cast<size_t>(fileSize));
-  uint8_t* file = out->data() + start;
-  file[0] = 'B';
-  file[1] = 'M';
-  PutLittle(file + 2, fileSize, 4);
-  PutLittle(file + 6, 0, 4);  // reserved
-  PutLittle(file + 10, dataOffset, 4);
-  memcpy(file + kFileHeaderSize, picture.info, static_cast<size_t>(kInfoSize));
-  memcpy(file + dataOffset, picture.pixels, static_cast<size_t>(pixelBytes));
+  headers[0] = 'B';
+  headers[1] = 'M';
+  PutLittle(headers + 2, fileSize, 4);
+  PutLittle(headers + 6, 0, 4);  // reserved
+  PutLittle(headers + 10, kBmpHeadersSize, 4);
+  // The BITMAPINFO block as decoded, without the 4 bytes that follow its palette.
+  memcpy(headers + kFileHeaderSize, picture.info, kBmpHeadersSize - kFileHeaderSize);
   return true;
 }

@@ -4,11 +4,13 @@
 #include <stdint.h>
 
 #include <string>
-#include <vector>
 
 #include "cli/decode_picture.h"
 
-// Appends the BMP file to *out: file header, BITMAPINFOHEADER, all 256
-// palette entries and the bottom-up rows, exactly as decoded. False with the
-// reason when the file would be too large for the format.
-bool EncodeBmp(const DecodedPicture& picture, std::vector<uint8_t>* out, std::string* reason);
+// File header, BITMAPINFOHEADER and all 256 palette entries; the bottom-up
+// rows of the pixel block follow them unchanged.
+const int kBmpHeadersSize = 14 + 40 + 4 * 256;
+
+// Fills `headers` for `picture`. False with the reason when the file would
+// be too large for the format.
+bool BuildBmpHeaders(const DecodedPicture& picture, uint8_t headers[kBmpHeadersSize], std::string* reason);

@@ -42,11 +42,25 @@ bool ConvertOne(const std::string& input, const std::string& output, const CliOp
   }
   DecodedPicture picture;
   if (!DecodePicture(input, ProgressRow, 0, &picture, reason)) return false;
-  std::vector<uint8_t> bytes;
-  bool encoded = format == kFormatBmp ? EncodeBmp(picture, &bytes, reason)
-                                      : EncodePng(picture, options.transparentPng, &bytes, reason);
+  bool done = false;
+  if (format == kFormatBmp) {
+    // The pixel block already holds the BMP's rows: it goes out as it is.
+    uint8_t headers[kBmpHeadersSize];
+    if (BuildBmpHeaders(picture, headers, reason)) {
+      const uint64_t pixelBytes =
+          static_cast<uint64_t>(picture.width) * static_cast<uint64_t>(picture.height);
+      const OutputPiece pieces[2] = {{headers, sizeof headers}, {picture.pixels, pixelBytes}};
+      done = WriteOutputFile(output, pieces, 2, options.force, reason);
+    }
+  } else {
+    std::vector<uint8_t> png;
+    if (EncodePng(picture, options.transparentPng, &png, reason)) {
+      const OutputPiece piece = {png.data(), png.size()};
+      done = WriteOutputFile(output, &piece, 1, options.force, reason);
+    }
+  }
   ReleasePicture(&picture);
-  return encoded && WriteOutputFile(output, bytes, options.force, reason);
+  return done;
 }
 
 }  // namespace

@@ -38,6 +38,11 @@ bool DecodePicture(const std::string& path, ProgressProc progress, intptr_t user
                    std::string* reason) {
   memset(picture, 0, sizeof *picture);
   if (CannotBeRead(path, reason)) return false;
+  // Recognition leaves palette entry 4 alone for an icon, so it would carry
+  // the colour of whatever picture came before. Every file starts from the
+  // palette of a freshly loaded library, so that its output does not depend
+  // on the files converted before it.
+  memset(DisplayPalette, 0, sizeof DisplayPalette);
   BlockHandle infoBlock = nullptr;
   BlockHandle bitsBlock = nullptr;
   int result =

@@ -23,7 +23,7 @@ bool WriteAll(int fd, const uint8_t* data, uint64_t size) {
 
 }  // namespace
 
-bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes, bool replace,
+bool WriteOutputFile(const std::string& path, const OutputPiece* pieces, int count, bool replace,
                      std::string* reason) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
   int fd = open(path.c_str(), flags, 0666);
@@ -35,7 +35,8 @@ bool WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes,
     }
     return false;
   }
-  bool written = WriteAll(fd, bytes.data(), bytes.size());
+  bool written = true;
+  for (int i = 0; i < count && written; ++i) written = WriteAll(fd, pieces[i].data, pieces[i].size);
   int writeError = written ? 0 : errno;
   if (close(fd) != 0 && written) {
     written = false;

@@ -208,6 +208,20 @@ TEST_F(CliFolderTest, OneRunNeverReplacesItsOwnOutput) {
   EXPECT_EQ(ReadPng(Path("out/twin.png")).indices, ExpectedIndices(grey, true));
 }
 
+// An icon after a masked picture in one run: the icon's BMP must be the same
+// bytes as when it is converted alone (no colour left over in entry 4).
+TEST_F(CliFolderTest, EachFileIsConvertedAsIfAlone) {
+  Put(MaskedPgdSample());
+  Put(IconSample());
+  ASSERT_EQ(
+      Run({"convert", "masked.pgd", "icon.pid", "--icons", "-t", "FF00FF", "-f", "bmp", "-o", "run/"}).status,
+      0);
+  ASSERT_EQ(Run({"convert", "icon.pid", "--icons", "-t", "FF00FF", "-f", "bmp", "-o", "alone/"}).status, 0);
+  EXPECT_TRUE(ReadBmp(Path("run/masked.bmp")).palette[4] == Rgb({255, 0, 255}));
+  EXPECT_TRUE(ReadBmp(Path("run/icon.bmp")).palette[4] == Rgb({0, 0, 0}));
+  EXPECT_EQ(ReadFileBytes(Path("run/icon.bmp")), ReadFileBytes(Path("alone/icon.bmp")));
+}
+
 TEST_F(CliFolderTest, AnOutputThatCannotBeWrittenIsReportedWithTheReason) {
   Put(GreyPgdSample());
   CliRun run = Run({"convert", "grey.pgd", "-o", "no/such/folder/grey.png"});
