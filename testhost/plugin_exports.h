@@ -1,0 +1,54 @@
+// The host's side of the import-filter interface: the records and exports a
+// Susie-compatible viewer uses, declared here from the host's point of view
+// (not taken from the plug-in's own headers), and the loading by path.
+#pragma once
+
+#include <stdint.h>
+#include <windows.h>
+
+// Result codes of the plug-in's functions.
+const int kPluginSuccess = 0;
+const int kPluginStopped = 1;
+const int kPluginNotRecognised = 2;
+const int kPluginOutOfMemory = 4;
+const int kPluginCannotOpen = 6;
+const int kPluginNotImplemented = -1;
+
+#pragma pack(push, 1)
+// What GetPictureInfo fills: 26 bytes, no gaps.
+struct HostPictureInfo {
+  int32_t left;
+  int32_t top;
+  int32_t width;
+  int32_t height;
+  uint16_t xDensity;
+  uint16_t yDensity;
+  int16_t colorDepth;
+  HLOCAL textInfo;
+};
+#pragma pack(pop)
+static_assert(sizeof(HostPictureInfo) == 26, "the info record is 26 packed bytes");
+
+typedef int(__stdcall* HostProgressProc)(int num, int denom, LONG_PTR userData);
+typedef int(__stdcall* GetPluginInfoFunc)(int infoNo, LPSTR buf, int bufLen);
+typedef int(__stdcall* IsSupportedFunc)(LPCSTR fileName, DWORD_PTR dw);
+typedef int(__stdcall* GetPictureInfoFunc)(LPCSTR buf, LONG_PTR len, unsigned int flag,
+                                           HostPictureInfo* info);
+typedef int(__stdcall* GetPictureFunc)(LPCSTR buf, LONG_PTR len, unsigned int flag, HLOCAL* bitmapInfo,
+                                       HLOCAL* bits, HostProgressProc progress, LONG_PTR userData);
+
+struct HostPlugin {
+  HMODULE module;
+  GetPluginInfoFunc getPluginInfo;
+  IsSupportedFunc isSupported;
+  GetPictureInfoFunc getPictureInfo;
+  GetPictureFunc getPicture;
+};
+
+// LoadLibraryA and GetProcAddress by name. Returns false, with a message on
+// stderr, when the library or one of the four exports cannot be found.
+bool LoadHostPlugin(const char* path, HostPlugin* plugin);
+void UnloadHostPlugin(HostPlugin* plugin);
+
+// The message a host shows for a result code.
+const char* DescribePluginResult(int result);
