@@ -13,7 +13,10 @@ add_library(dravello_core STATIC
 target_include_directories(dravello_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(dravello_core PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
 
-foreach(part tests/unit bench fuzz cli)
+# A build folder may take only some of the parts, e.g. the fuzzer's own
+# folder: -DDRAVELLO_NATIVE_PARTS=fuzz.
+set(DRAVELLO_NATIVE_PARTS "tests/unit;bench;fuzz;cli" CACHE STRING "Native parts to build, where present")
+foreach(part ${DRAVELLO_NATIVE_PARTS})
   if(EXISTS ${PROJECT_SOURCE_DIR}/${part}/CMakeLists.txt)
     add_subdirectory(${part})
   endif()
