@@ -1,0 +1,68 @@
+#!/bin/sh
+# The plug-in's export table and import list, read with objdump: the module
+# name, every export undecorated at its ordinal, and imports from system
+# DLLs only (the C and C++ runtimes and the thread library are linked in).
+# Usage: check_exports.sh OBJDUMP PLUGIN.spi
+set -u
+objdump=$1
+plugin=$2
+dump=$(mktemp)
+trap 'rm -f "$dump"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+if ! "$objdump" -p "$plugin" >"$dump"; then
+  echo "FAIL: $objdump cannot read $plugin"
+  exit 1
+fi
+
+grep -Eq '^Name[[:space:]]+[0-9a-fA-F]+ Dravello\.spi$' "$dump" || fail "the export table does not name the module Dravello.spi"
+
+# "[   3] GetPictureInfo": the index in the address table, the ordinal less the base.
+base=$(sed -n 's/^Ordinal Base[[:space:]]*\([0-9]*\)$/\1/p' "$dump")
+[ -n "$base" ] || base=1
+exports=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' "$dump" |
+  sed -n 's/^[[:space:]]*\[ *\([0-9][0-9]*\)\] \(.*\)$/\1 \2/p' |
+  while read -r index name; do echo "$((index + base)) $name"; done | sort -n)
+
+echo "exports:"
+echo "$exports" | sed 's/^/  /'
+echo "$exports" | grep -q '@' && fail "decorated export names"
+
+required="1 GetPicture
+2 GetPreview
+4 GetPictureInfo
+5 GetPluginInfo
+6 IsSupported"
+# Exports that may be there, each only at its own ordinal: the settings
+# dialog, and the wide-character entry points of hosts that pass UTF-16 names.
+optional="3 ConfigurationDlg
+7 GetPluginInfoW
+8 IsSupportedW
+9 GetPictureInfoW
+10 GetPictureW
+11 GetPreviewW"
+[ "$(echo "$exports" | grep -vxF "$optional")" = "$required" ] ||
+  fail "the exports are not GetPicture 1, GetPreview 2, GetPictureInfo 4, GetPluginInfo 5, IsSupported 6" \
+    "(with ConfigurationDlg 3 and the wide entry points 7 to 11 beside them)"
+
+imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' "$dump")
+echo "imports:"
+echo "$imports" | sed 's/^/  /'
+[ -n "$imports" ] || fail "no import list"
+for dll in $imports; do
+  case "$(echo "$dll" | tr 'A-Z' 'a-z')" in
+    kernel32.dll | advapi32.dll | user32.dll | gdi32.dll | comdlg32.dll | msvcrt.dll) ;;
+    *) fail "imports $dll, which is not a system DLL" ;;
+  esac
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures checks failed"
+  exit 1
+fi
+echo "exports and imports: every check passed"
