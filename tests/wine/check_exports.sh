@@ -15,7 +15,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-if ! "$objdump" -p "$plugin" >"$dump"; then
+# objdump speaks the locale's language; its English headings are parsed below.
+if ! LC_ALL=C "$objdump" -p "$plugin" >"$dump"; then
   echo "FAIL: $objdump cannot read $plugin"
   exit 1
 fi
