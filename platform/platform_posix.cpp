@@ -11,6 +11,9 @@ namespace {
 
 int liveAllocations = 0;
 int allocationsBeforeFailure = -1;
+uint64_t lastBufferSize = 0;
+int openFiles = 0;
+int opensBeforeFailure = -1;
 
 void* AllocZeroed(uint64_t size) {
   if (allocationsBeforeFailure == 0) return nullptr;
@@ -33,6 +36,7 @@ void Release(void* memory) {
 
 PlatformFile PlatformOpenRead(PlatformPath path) {
   if (path.ansi == nullptr) return kNoFile;  // wide names are a Windows matter
+  if (opensBeforeFailure == 0) return kNoFile;
   int fd = open(path.ansi, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return kNoFile;
   struct stat info;
@@ -40,6 +44,8 @@ PlatformFile PlatformOpenRead(PlatformPath path) {
     close(fd);
     return kNoFile;
   }
+  if (opensBeforeFailure > 0) --opensBeforeFailure;
+  ++openFiles;
   return fd;
 }
 
@@ -68,15 +74,23 @@ uint64_t PlatformRead(PlatformFile file, void* destination, uint64_t size) {
   return total;
 }
 
-void PlatformClose(PlatformFile file) { close(static_cast<int>(file)); }
+void PlatformClose(PlatformFile file) {
+  if (close(static_cast<int>(file)) == 0) --openFiles;
+}
 
 void* PlatformAllocBlock(uint64_t size) { return AllocZeroed(size); }
 void* PlatformLockBlock(void* block) { return block; }
 void PlatformUnlockBlock(void*) {}
 void PlatformFreeBlock(void* block) { Release(block); }
 
-uint8_t* PlatformAllocBuffer(uint64_t size) { return static_cast<uint8_t*>(AllocZeroed(size)); }
+uint8_t* PlatformAllocBuffer(uint64_t size) {
+  lastBufferSize = size;
+  return static_cast<uint8_t*>(AllocZeroed(size));
+}
 void PlatformFreeBuffer(uint8_t* buffer) { Release(buffer); }
 
 int PlatformLiveAllocations() { return liveAllocations; }
 void PlatformFailAllocationsAfter(int count) { allocationsBeforeFailure = count; }
+uint64_t PlatformLastBufferSize() { return lastBufferSize; }
+int PlatformOpenFiles() { return openFiles; }
+void PlatformFailOpensAfter(int count) { opensBeforeFailure = count; }

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Native stage: the unit tests under the address and undefined-behaviour
+# sanitizers (build/native-asan), then the conversion benchmark in an
+# optimised build (build/native), run once briefly to show that it works.
+# Speed is reported, not asserted.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/ensure-packages.sh cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "--- unit tests (sanitizers)"
+cmake -S . -B build/native-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDRAVELLO_SANITIZE=ON
+cmake --build build/native-asan
+(cd build/native-asan && ctest --output-on-failure -j "$jobs")
+
+echo "--- conversion benchmark (optimised)"
+cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_SANITIZE=OFF
+cmake --build build/native --target conversion_benchmark
+build/native/bench/conversion_benchmark --benchmark_min_time=0.05
