@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The main job: builds the 32-bit plug-in and the test host in build/win32,
+# makes sample pictures of every kind (2-bit, masked 2-bit and 1-bit PGD, a
+# PID icon, a PSP sprite) in out/samples/, and opens each one through the
+# real Dravello.spi under Wine, as a Susie-compatible viewer does, into
+# out/bmp/*.bmp. Icon and sprite recognition are switched on in the private
+# Wine prefix for the run and put back as they were afterwards.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo="$PWD"
+
+bash tools/ensure-packages.sh cmake ninja-build g++ g++-mingw-w64-i686 googletest
+source tools/wine-env.sh
+source tools/wine-bounded.sh
+wine_env_install
+
+build="$repo/build/win32"
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+ninja -C "$build" dravello_plugin spihost make_samples >/dev/null
+plugin="$build/Dravello.spi"
+spihost="$build/testhost/spihost.exe"
+
+key='HKCU\Software\Larkmoor\Susie\Plug-in\Dravello'
+previous_levels=""
+finish() {
+  if [ -n "${WINEPREFIX:-}" ]; then
+    if [ -n "$previous_levels" ]; then
+      wine_bounded reg add "$key" /v BL /t REG_DWORD /d "$previous_levels" /f >/dev/null 2>&1 || true
+    else
+      wine_bounded reg delete "$key" /v BL /f >/dev/null 2>&1 || true
+    fi
+  fi
+  wine_env_stop
+}
+trap finish EXIT
+wine_env_start_bounded
+
+rm -rf out/samples out/bmp
+mkdir -p out/samples out/bmp
+echo "Sample pictures:"
+wine_bounded "$build/testhost/make_samples.exe" out/samples | sed 's/^/  /'
+
+# Icons and sprites carry no identifying bytes; recognition of them is off
+# until the settings switch it on ("BL": bit 0 inversion, 1 icons, 2 sprites).
+previous_levels=$(wine_bounded reg query "$key" /v BL 2>/dev/null | grep -o '0x[0-9a-fA-F]*' | head -n 1 || true)
+wine_bounded reg add "$key" /v BL /t REG_DWORD /d 7 /f >/dev/null 2>&1
+
+echo "The plug-in's information:"
+wine_bounded "$spihost" --info "$plugin" | sed 's/^/  /'
+echo "Opened through $plugin:"
+failed=0
+for sample in out/samples/*; do
+  name=$(basename "$sample")
+  if ! wine_bounded "$spihost" --quiet "$plugin" "$sample" "out/bmp/${name%.*}.bmp" | sed 's/^/  /'; then
+    failed=$((failed + 1))
+  fi
+done
+if [ "$failed" -ne 0 ]; then
+  echo "$failed samples could not be opened" >&2
+  exit 1
+fi
+echo "Done: $(ls out/bmp | wc -l) bitmaps in out/bmp/"
