@@ -3,8 +3,8 @@
 # build/win32, and runs them under Wine in the private prefix (with a virtual
 # display and the Japanese locale) through ctest, one at a time since they
 # share the settings key in the registry. Every test has a time limit, and so
-# has Wine's start, so a misbehaving Wine ends the run instead of hanging it.
-# Exits with ctest's status.
+# has Wine's start and the whole run, so a misbehaving Wine ends the run
+# instead of hanging it. Exits with ctest's status.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
@@ -21,5 +21,8 @@ ninja -C "$build" || exit 1
 trap wine_env_stop EXIT
 wine_env_start_bounded || exit 1
 
+# Each test ends after WINE_TEST_SECONDS unless it sets a limit of its own;
+# the whole run ends after WINE_STAGE_SECONDS, however many tests hang.
 cd "$build"
-ctest --output-on-failure --no-tests=error --timeout "${WINE_TEST_SECONDS:-300}"
+timeout --kill-after=30 "${WINE_STAGE_SECONDS:-2400}" \
+  ctest --output-on-failure --no-tests=error --timeout "${WINE_TEST_SECONDS:-300}"

@@ -36,20 +36,20 @@ echo "$exports" | grep -q '@' && fail "decorated export names"
 
 required="1 GetPicture
 2 GetPreview
+3 ConfigurationDlg
 4 GetPictureInfo
 5 GetPluginInfo
 6 IsSupported"
-# Exports that may be there, each only at its own ordinal: the settings
-# dialog, and the wide-character entry points of hosts that pass UTF-16 names.
-optional="3 ConfigurationDlg
-7 GetPluginInfoW
+# Exports that may be there, each only at its own ordinal: the wide-character
+# entry points of hosts that pass UTF-16 names.
+optional="7 GetPluginInfoW
 8 IsSupportedW
 9 GetPictureInfoW
 10 GetPictureW
 11 GetPreviewW"
 [ "$(echo "$exports" | grep -vxF "$optional")" = "$required" ] ||
-  fail "the exports are not GetPicture 1, GetPreview 2, GetPictureInfo 4, GetPluginInfo 5, IsSupported 6" \
-    "(with ConfigurationDlg 3 and the wide entry points 7 to 11 beside them)"
+  fail "the exports are not GetPicture 1, GetPreview 2, ConfigurationDlg 3, GetPictureInfo 4, GetPluginInfo 5," \
+    "IsSupported 6 (with the wide entry points 7 to 11 beside them)"
 
 imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' "$dump")
 echo "imports:"
