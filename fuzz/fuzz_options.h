@@ -13,7 +13,9 @@ const size_t kProgressByte = 15;
 
 // Settings byte: bit 0 inversion, bit 1 icons, bit 2 sprites (the bits of
 // the stored "BL" value); bits 3-5 hold 1 to 3 to make the first, second or
-// third allocation of GetPicture fail, anything else for none.
+// third allocation of GetPicture fail, anything else for none; bits 6-7 hold
+// 1 to make every file open of GetPicture fail, 2 to let only the first one
+// (recognition's) succeed, anything else for none.
 const uint8_t kInvertBit = 1;
 const uint8_t kIconBit = 2;
 const uint8_t kSpriteBit = 4;
@@ -32,6 +34,7 @@ struct FuzzOptions {
   bool iconSupport;
   bool spriteSupport;
   int allocationsBeforeFailure;  // -1: every allocation succeeds
+  int opensBeforeFailure;        // -1: every file open succeeds
   ProgressMode progress;
   int stopRow;
 };
@@ -43,5 +46,6 @@ int OptionCombinations(size_t size);
 FuzzOptions OptionsOf(const uint8_t* data, size_t size, int combination);
 
 // The two bytes that ask for a way of running, for writing seeds.
-uint8_t SettingsByte(bool invertLevels, bool iconSupport, bool spriteSupport, int allocationsBeforeFailure);
+uint8_t SettingsByte(bool invertLevels, bool iconSupport, bool spriteSupport, int allocationsBeforeFailure,
+                     int opensBeforeFailure);
 uint8_t ProgressByte(ProgressMode mode, int stopRow);

@@ -2,8 +2,8 @@
 // a file and also handed over in memory, and goes through IsSupported,
 // GetPictureInfo and GetPicture both ways. Every answer is compared with a
 // plain model of the formats, every block handed over is checked and freed,
-// the input in memory must come back unchanged, and nothing may be left
-// allocated afterwards. The sanitizers catch any read or write outside what
+// the input in memory must come back unchanged, and no block, buffer or file
+// may be left over afterwards. The sanitizers catch any read or write outside what
 // the library was given or allocated.
 #include <fcntl.h>
 #include <stdlib.h>
@@ -88,6 +88,7 @@ void ApplySettings(const FuzzOptions& options) {
 
 void CheckIsSupported(const Input& input) {
   const int before = PlatformLiveAllocations();
+  const int filesBefore = PlatformOpenFiles();
   // A value below 0x10000 is a file handle: the file is examined by name.
   RecognitionInput byName = {input.data, input.size, true, true, input.size};
   const int expectByName = ExpectedRecognition(byName, PluginSettings).recognised ? 1 : 0;
@@ -98,14 +99,17 @@ void CheckIsSupported(const Input& input) {
   const int expectByHead = ExpectedRecognition(byHead, PluginSettings).recognised ? 1 : 0;
   FUZZ_CHECK(IsSupported(filePath, reinterpret_cast<uintptr_t>(input.hostHead)) == expectByHead);
   FUZZ_CHECK(PlatformLiveAllocations() == before);
+  FUZZ_CHECK(PlatformOpenFiles() == filesBefore);
 }
 
 void CheckPictureInfo(const char* buf, intptr_t len, uint32_t flag, const ExpectedPicture& expected) {
   const int before = PlatformLiveAllocations();
+  const int filesBefore = PlatformOpenFiles();
   ImageInfoBlock info;
   memset(&info, 0xCD, sizeof info);
   const int result = GetPictureInfo(buf, len, flag, &info);
   FUZZ_CHECK(PlatformLiveAllocations() == before);
+  FUZZ_CHECK(PlatformOpenFiles() == filesBefore);
   if (!expected.recognised) {
     FUZZ_CHECK(result == kResultNotRecognised);
     ImageInfoBlock untouched;
@@ -121,15 +125,27 @@ void CheckPictureInfo(const char* buf, intptr_t len, uint32_t flag, const Expect
   FUZZ_CHECK(info.textInfo == nullptr);
 }
 
-// GetPicture, with `allocations` the number of blocks and buffers it needs
-// on the way to success (two for memory input, three for file input).
-void CheckGetPicture(const char* buf, intptr_t len, uint32_t flag, int allocations,
+// The result GetPicture must give, checking its steps in their order:
+// recognition, the two blocks, the file's data, the file buffer, and then
+// the host's answers row by row.
+int ExpectedResult(const ExpectedPicture& expected, bool fromFile, int failAfter, int opensAllowed,
+                   const FuzzOptions& options, bool stops) {
+  if (!expected.recognised || ExpectedPixelCount(expected) == 0) return kResultNotRecognised;
+  if (fromFile && opensAllowed == 0) return kResultNotRecognised;
+  if (failAfter == 0 || failAfter == 1) return kResultOutOfMemory;
+  if (fromFile && opensAllowed == 1) return kResultCannotOpen;
+  if (fromFile && failAfter == 2) return kResultOutOfMemory;
+  if (stops && expected.kind != Sprite && options.stopRow < expected.height) return kResultStopped;
+  return kResultSuccess;
+}
+
+void CheckGetPicture(const char* buf, intptr_t len, uint32_t flag, bool fromFile,
                      const ExpectedPicture& expected, const FuzzOptions& options, const Input& input) {
   const uint64_t pixelCount = ExpectedPixelCount(expected);
-  const bool drawable = expected.recognised && pixelCount > 0;
   int failAfter = options.allocationsBeforeFailure;
-  if (drawable && pixelCount > kLargestConvertedPixels && (failAfter < 0 || failAfter > 1)) failAfter = 1;
-
+  if (expected.recognised && pixelCount > kLargestConvertedPixels && (failAfter < 0 || failAfter > 1)) {
+    failAfter = 1;
+  }
   const bool stops = options.progress == kProgressStops || options.progress == kProgressStopsOther;
   watch.calls = 0;
   watch.denom = expected.height - 1;
@@ -137,28 +153,35 @@ void CheckGetPicture(const char* buf, intptr_t len, uint32_t flag, int allocatio
   watch.stopAnswer = options.progress == kProgressStops ? 1 : -1;
   ProgressProc progress = options.progress == kNoProgress ? nullptr : WatchProgress;
 
-  int expectedResult = kResultSuccess;
-  int expectedCalls = expected.kind == Sprite || progress == nullptr ? 0 : expected.height;
-  if (!drawable) {
-    expectedResult = kResultNotRecognised;
-    expectedCalls = 0;
-  } else if (failAfter >= 0 && failAfter < allocations) {
-    expectedResult = kResultOutOfMemory;
-    expectedCalls = 0;
-  } else if (stops && expected.kind != Sprite && options.stopRow < expected.height) {
-    expectedResult = kResultStopped;
-    expectedCalls = options.stopRow + 1;
+  // Memory input opens no file, so a failing open changes nothing there.
+  const int expectedResult =
+      ExpectedResult(expected, fromFile, failAfter, options.opensBeforeFailure, options, stops);
+  int expectedCalls = 0;
+  if (expectedResult == kResultStopped) expectedCalls = options.stopRow + 1;
+  if (expectedResult == kResultSuccess && progress != nullptr && expected.kind != Sprite) {
+    expectedCalls = expected.height;
   }
 
-  const int before = PlatformLiveAllocations();
+  const int allocationsBefore = PlatformLiveAllocations();
+  const int filesBefore = PlatformOpenFiles();
   BlockHandle infoBlock = kUntouched;
   BlockHandle bitsBlock = kUntouched;
   PlatformFailAllocationsAfter(failAfter);
+  PlatformFailOpensAfter(options.opensBeforeFailure);
   const int result = GetPicture(buf, len, flag, &infoBlock, &bitsBlock, progress, kUserData);
   PlatformFailAllocationsAfter(-1);
+  PlatformFailOpensAfter(-1);
 
   FUZZ_CHECK(result == expectedResult);
   FUZZ_CHECK(watch.calls == expectedCalls);
+  FUZZ_CHECK(PlatformOpenFiles() == filesBefore);
+  if (fromFile && (result == kResultSuccess || result == kResultStopped)) {
+    // The file buffer holds what the header declares, or less when the file
+    // holds less.
+    const uint64_t present = input.size > expected.dataOffset ? input.size - expected.dataOffset : 0;
+    const uint64_t declared = ExpectedDataSize(expected);
+    FUZZ_CHECK(PlatformLastBufferSize() == (present < declared ? present : declared));
+  }
   if (result == kResultSuccess) {
     std::vector<uint8_t> pixels(static_cast<size_t>(pixelCount));
     ExpectedPixels(expected, input.data, input.size, options.invertLevels, pixels.data());
@@ -170,7 +193,7 @@ void CheckGetPicture(const char* buf, intptr_t len, uint32_t flag, int allocatio
     FUZZ_CHECK(infoBlock == kUntouched || infoBlock == nullptr);
     FUZZ_CHECK(bitsBlock == kUntouched || bitsBlock == nullptr);
   }
-  FUZZ_CHECK(PlatformLiveAllocations() == before);
+  FUZZ_CHECK(PlatformLiveAllocations() == allocationsBefore);
 }
 
 void RunByName(const Input& input, const FuzzOptions& options) {
@@ -178,7 +201,7 @@ void RunByName(const Input& input, const FuzzOptions& options) {
   const ExpectedPicture expected = ExpectedRecognition(byName, PluginSettings);
   // The length is the host's offset within the file, which plays no part.
   CheckPictureInfo(filePath, 0, 0, expected);
-  CheckGetPicture(filePath, 0, 0, 3, expected, options, input);
+  CheckGetPicture(filePath, 0, 0, true, expected, options, input);
 }
 
 void RunInMemory(const Input& input, const FuzzOptions& options) {
@@ -187,7 +210,7 @@ void RunInMemory(const Input& input, const FuzzOptions& options) {
   RecognitionInput inMemory = {input.memory, input.size, false, false, 0};
   const ExpectedPicture expected = ExpectedRecognition(inMemory, PluginSettings);
   CheckPictureInfo(buf, len, 1, expected);
-  CheckGetPicture(buf, len, 1, 2, expected, options, input);
+  CheckGetPicture(buf, len, 1, false, expected, options, input);
   FUZZ_CHECK(input.size == 0 || memcmp(input.memory, input.data, input.size) == 0);
 }
 

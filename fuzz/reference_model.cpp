@@ -38,6 +38,13 @@ ExpectedPicture ExpectedRecognition(const RecognitionInput& input, const PluginS
   return picture;
 }
 
+uint64_t ExpectedDataSize(const ExpectedPicture& picture) {
+  const uint64_t pixels = ExpectedPixelCount(picture);
+  if (picture.kind == Sprite) return static_cast<uint64_t>(picture.width) / 8 * 24;
+  if (picture.depth == 1) return pixels / 8;
+  return pixels / 4 + (picture.masked ? pixels / 8 : 0);
+}
+
 void ExpectedPixels(const ExpectedPicture& picture, const uint8_t* input, uint64_t size, bool invertLevels,
                     uint8_t* pixels) {
   const uint8_t flip = invertLevels ? 0xFF : 0x00;

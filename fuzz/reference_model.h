@@ -35,6 +35,9 @@ inline uint64_t ExpectedPixelCount(const ExpectedPicture& picture) {
   return static_cast<uint64_t>(picture.width) * static_cast<uint64_t>(picture.height);
 }
 
+// Bytes of pixel data (and mask plane) the picture calls for.
+uint64_t ExpectedDataSize(const ExpectedPicture& picture);
+
 // The palette index of every pixel, bottom row first, into `pixels`
 // (ExpectedPixelCount bytes), from the `size` bytes of the whole input;
 // bytes past its end count as zero.

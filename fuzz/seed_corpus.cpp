@@ -20,6 +20,7 @@ struct RunWay {
   bool icons = false;
   bool sprites = false;
   int allocationsBeforeFailure = -1;
+  int opensBeforeFailure = -1;
   ProgressMode progress = kProgressContinues;
   int stopRow = 0;
 };
@@ -45,7 +46,8 @@ RunWay Both() {
 
 Bytes Carry(Bytes bytes, const RunWay& way) {
   if (bytes.size() > kProgressByte) {
-    bytes[kSettingsByte] = SettingsByte(way.invert, way.icons, way.sprites, way.allocationsBeforeFailure);
+    bytes[kSettingsByte] = SettingsByte(way.invert, way.icons, way.sprites, way.allocationsBeforeFailure,
+                                        way.opensBeforeFailure);
     bytes[kProgressByte] = ProgressByte(way.progress, way.stopRow);
   }
   return bytes;
@@ -120,6 +122,11 @@ bool WriteSmallSeeds(const std::string& folder) {
   seed("pgd2-data-ends-early", early, plain);
   seed("pgd2-mask-cut", Cut(masked, 20 + 256 + 40), unInverted);
   seed("pgd-header-19-bytes", Cut(BuildPgd2(8, 1, PatternLevels(8, 1)), 19), plain);
+  // Bytes after the data, counted in the size field: not part of the picture.
+  Bytes trailing = Masked(16, 4, 24);
+  trailing.insert(trailing.end(), 40, 0xA7);
+  trailing[4] = static_cast<uint8_t>(trailing.size());
+  seed("pgd2-trailing-bytes", trailing, plain);
   // A size field that is wrong: a picture in memory, not as a file.
   Bytes wrongSize = BuildPgd2(32, 8, PatternLevels(32, 8, 4, 9));
   wrongSize[4] ^= 0x10;
@@ -191,6 +198,12 @@ bool WriteSmallSeeds(const std::string& folder) {
     RunWay way;
     way.allocationsBeforeFailure = failing;
     seed("pgd2-allocation-" + std::to_string(failing) + "-fails", Masked(16, 4, 18 + failing), way);
+  }
+  for (int opening = 0; opening <= 1; ++opening) {
+    RunWay way = Sprites();
+    way.opensBeforeFailure = opening;
+    seed("pgd2-open-" + std::to_string(opening) + "-fails", Masked(16, 4, 21 + opening), way);
+    seed("sprite-open-" + std::to_string(opening) + "-fails", SpriteOf(3, 23 + opening), way);
   }
   return ok;
 }
