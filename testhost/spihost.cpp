@@ -13,9 +13,10 @@
 //
 // Exit status: 0 the picture was opened (and written); 1, 2, 4 or 6 the
 // plug-in's result code; 3 IsSupported refused the file; 8 result -1 (not
-// implemented); 9 an unknown result code; 10 the plug-in cannot be loaded or
-// lacks an export; 11 the picture cannot be read; 12 the output cannot be
-// written; 13 the plug-in's answers contradict each other; 64 bad usage.
+// implemented); 9 an unknown result code; 10 the plug-in cannot be loaded,
+// lacks an export or is no import filter; 11 the picture cannot be read; 12
+// the output cannot be written; 13 the plug-in's answers contradict each
+// other; 64 bad usage.
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
@@ -121,6 +122,13 @@ void PrintPluginInfo(const HostPlugin& plugin) {
     int length = plugin.getPluginInfo(infoNo, text, sizeof text);
     printf("info %d (%d bytes): %s\n", infoNo, length, FromShiftJis(text).c_str());
   }
+}
+
+// A viewer uses a plug-in for opening pictures only when its interface
+// version says "import filter".
+bool IsImportFilter(const HostPlugin& plugin) {
+  char version[16] = {};
+  return plugin.getPluginInfo(0, version, sizeof version) == 4 && strcmp(version, "00IN") == 0;
 }
 
 // The first 2 KB of the file, zero-padded, as a viewer reads them for
@@ -234,6 +242,9 @@ int main(int argc, char** argv) {
   int status = 0;
   if (options.infoOnly) {
     PrintPluginInfo(plugin);
+  } else if (!IsImportFilter(plugin)) {
+    fprintf(stderr, "spihost: %s is not an import filter (information 0 is not 00IN)\n", options.plugin);
+    status = kExitNoPlugin;
   } else {
     if (!options.quiet) PrintPluginInfo(plugin);
     status = OpenPicture(plugin, options);
