@@ -15,8 +15,13 @@ source tools/wine-bounded.sh
 wine_env_install
 
 build="$repo/build/win32"
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-ninja -C "$build" dravello_plugin spihost make_samples >/dev/null
+mkdir -p "$build"
+echo "Building the plug-in and the test host in $build"
+if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake &&
+  ninja -C "$build" dravello_plugin spihost make_samples; } >"$build/samples-build.log" 2>&1; then
+  cat "$build/samples-build.log"
+  exit 1
+fi
 plugin="$build/Dravello.spi"
 spihost="$build/testhost/spihost.exe"
 
