@@ -17,6 +17,9 @@ namespace {
 
 const int32_t kSettingsFunction = 1;
 
+static_assert(sizeof(void*) != 4 || sizeof(CHOOSECOLORA) == 36,
+              "the 32-bit colour chooser record is 36 bytes");
+
 void SetCheck(HWND dialog, int id, bool on) {
   SendDlgItemMessageA(dialog, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }

@@ -1,3 +1,5 @@
+// The settings in the current user's registry, and the library's load hook
+// that reads them.
 #pragma once
 
 #include <windows.h>
