@@ -15,7 +15,8 @@ const int kPluginCannotOpen = 6;
 const int kPluginNotImplemented = -1;
 
 #pragma pack(push, 1)
-// What GetPictureInfo fills: 26 bytes, no gaps.
+// What GetPictureInfo fills: 26 bytes with no gaps for 32-bit plug-ins; 64-bit
+// ones put 2 bytes before the 8-byte handle, 32 bytes in all.
 struct HostPictureInfo {
   int32_t left;
   int32_t top;
@@ -24,10 +25,17 @@ struct HostPictureInfo {
   uint16_t xDensity;
   uint16_t yDensity;
   int16_t colorDepth;
+#ifdef _WIN64
+  uint8_t padding[2];
+#endif
   HLOCAL textInfo;
 };
 #pragma pack(pop)
+#ifdef _WIN64
+static_assert(sizeof(HostPictureInfo) == 32, "the 64-bit info record is 32 bytes");
+#else
 static_assert(sizeof(HostPictureInfo) == 26, "the info record is 26 packed bytes");
+#endif
 
 typedef int(__stdcall* HostProgressProc)(int num, int denom, LONG_PTR userData);
 typedef int(__stdcall* GetPluginInfoFunc)(int infoNo, LPSTR buf, int bufLen);

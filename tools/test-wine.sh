@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows side: builds the 32-bit plug-in, the test host and the tests in
-# build/win32, and runs them under Wine in the private prefix (with a virtual
+# The Windows side: builds the plug-in, the test host and the tests twice,
+# the 32-bit Dravello.spi in build/win32 and the 64-bit Dravello.sph in
+# build/win64, and runs both sets under Wine in the private prefix (with a virtual
 # display and the Japanese locale) through ctest, one at a time since they
 # share the settings key in the registry. Every test has a time limit, and so
 # has Wine's start and the whole run, so a misbehaving Wine ends the run
@@ -9,20 +10,28 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
 
-bash tools/ensure-packages.sh cmake ninja-build g++ g++-mingw-w64-i686 googletest || exit 1
+bash tools/ensure-packages.sh cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest || exit 1
 source tools/wine-env.sh
 source tools/wine-bounded.sh
 wine_env_install || exit 1
 
-build="$repo/build/win32"
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null || exit 1
-ninja -C "$build" || exit 1
+builds="win32:mingw-i686 win64:mingw-x86_64"
+for entry in $builds; do
+  build="$repo/build/${entry%%:*}"
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/${entry#*:}.cmake" >/dev/null || exit 1
+  ninja -C "$build" || exit 1
+done
 
 trap wine_env_stop EXIT
 wine_env_start_bounded || exit 1
 
 # Each test ends after WINE_TEST_SECONDS unless it sets a limit of its own;
-# the whole run ends after WINE_STAGE_SECONDS, however many tests hang.
-cd "$build"
-timeout --kill-after=30 "${WINE_STAGE_SECONDS:-2400}" \
-  ctest --output-on-failure --no-tests=error --timeout "${WINE_TEST_SECONDS:-300}"
+# each build's run ends after WINE_STAGE_SECONDS, however many tests hang.
+status=0
+for entry in $builds; do
+  echo "--- ${entry%%:*} ---"
+  (cd "$repo/build/${entry%%:*}" &&
+    timeout --kill-after=30 "${WINE_STAGE_SECONDS:-1200}" \
+      ctest --output-on-failure --no-tests=error --timeout "${WINE_TEST_SECONDS:-300}") || status=1
+done
+exit $status

@@ -2,7 +2,7 @@
 # The plug-in's export table and import list, read with objdump: the module
 # name, every export undecorated at its ordinal, and imports from system
 # DLLs only (the C and C++ runtimes and the thread library are linked in).
-# Usage: check_exports.sh OBJDUMP PLUGIN.spi
+# Usage: check_exports.sh OBJDUMP PLUGIN.spi|PLUGIN.sph
 set -u
 objdump=$1
 plugin=$2
@@ -21,7 +21,9 @@ if ! LC_ALL=C "$objdump" -p "$plugin" >"$dump"; then
   exit 1
 fi
 
-grep -Eq '^Name[[:space:]]+[0-9a-fA-F]+ Dravello\.spi$' "$dump" || fail "the export table does not name the module Dravello.spi"
+# 32-bit hosts load Dravello.spi, 64-bit hosts Dravello.sph.
+module=$(basename "$plugin")
+grep -Eq "^Name[[:space:]]+[0-9a-fA-F]+ $module\$" "$dump" || fail "the export table does not name the module $module"
 
 # "[   3] GetPictureInfo": the index in the address table, the ordinal less the base.
 base=$(sed -n 's/^Ordinal Base[[:space:]]*\([0-9]*\)$/\1/p' "$dump")

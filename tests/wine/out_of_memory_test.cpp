@@ -22,7 +22,10 @@ const SIZE_T kSmallestReservation = SIZE_T(16) << 20;
 std::vector<void*> ReserveAddressSpace() {
   std::vector<void*> reserved;
   reserved.reserve(4096);  // no allocation while reserving
-  for (SIZE_T chunk = SIZE_T(1) << 30; chunk >= kSmallestReservation; chunk /= 2) {
+  // A 64-bit process has terabytes to fill; the halving starts high enough
+  // to do it in a few hundred pieces.
+  const SIZE_T largest = SIZE_T(1) << (sizeof(void*) == 8 ? 40 : 30);
+  for (SIZE_T chunk = largest; chunk >= kSmallestReservation; chunk /= 2) {
     while (reserved.size() < reserved.capacity()) {
       void* piece = VirtualAlloc(nullptr, chunk, MEM_RESERVE, PAGE_NOACCESS);
       if (piece == nullptr) break;
