@@ -81,7 +81,7 @@ DWORD WINAPI ShowWhenPainted(LPVOID) {
   fflush(stdout);
   // Wait for the capture; a line on standard input, or the end of it.
   char line[16];
-  if (fgets(line, sizeof line, stdin) == nullptr) Sleep(0);
+  fgets(line, sizeof line, stdin);
   PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   return 0;
 }

@@ -129,7 +129,7 @@ TEST_P(DialogOpening, ShowsTheSettingsInForce) {
 
 INSTANTIATE_TEST_SUITE_P(
     StoredSettings, DialogOpening,
-    testing::Values(OpeningCase{"Defaults", 1, kGreen, true, false, false, RGB(0, 255, 0)},
+    testing::Values(OpeningCase{"StoredDefaults", 1, kGreen, true, false, false, RGB(0, 255, 0)},
                     OpeningCase{"AllSwitched", 6, 0x00123456u, false, true, true, RGB(0x12, 0x34, 0x56)},
                     OpeningCase{"IconsOnly", 2, 0x000000FFu, false, true, false, RGB(0, 0, 255)},
                     OpeningCase{"TopByteOfColorUnused", 4, 0xFFFF0000u, false, false, true, RGB(255, 0, 0)}),
