@@ -3,12 +3,11 @@
 #include <string.h>
 
 #include "formats/pixel_tables.h"
+#include "formats/row_conversion.h"
 
 namespace {
 
 const int kLargestRowBytes = (kLargestDimension / 8 * 8) / 4;  // 2-bit row of the widest picture
-const uint32_t kTransparent4 = 0x04040404u;
-const uint64_t kTransparent8 = 0x0404040404040404ull;
 
 // The `count` bytes at `offset` of the source; where they run past the end,
 // a zero-padded copy in `scratch` (which holds at least `count` bytes).
@@ -21,32 +20,14 @@ const uint8_t* BytesAt(SourceBytes source, uint64_t offset, uint64_t count, uint
   return scratch;
 }
 
-void StoreFour(uint8_t* out, uint32_t value) { memcpy(out, &value, 4); }
-void StoreEight(uint8_t* out, uint64_t value) { memcpy(out, &value, 8); }
+// The block is written from its last row to its first, an order the
+// processor's own prefetching does not foresee: the row written two rows
+// later is asked for ahead.
+const int kRowsAhead = 2;
+const uint64_t kCacheLine = 64;
 
-void ConvertTwoBitRow(const uint8_t* row, int rowBytes, uint8_t flip, uint8_t* out) {
-  for (int n = 0; n < rowBytes; ++n) {
-    StoreFour(out + 4 * n, kTwoBitPixels.entry[row[n] ^ flip]);
-  }
-}
-
-// Mask byte m covers pixel bytes 2m (high nibble) and 2m + 1 (low nibble).
-void ConvertMaskedRow(const uint8_t* row, const uint8_t* mask, int rowBytes, uint8_t flip, uint8_t* out) {
-  for (int n = 0; n < rowBytes; n += 2) {
-    uint8_t bits = mask[n / 2];
-    uint32_t left = kTwoBitPixels.entry[row[n] ^ flip];
-    uint32_t right = kTwoBitPixels.entry[row[n + 1] ^ flip];
-    uint32_t hideLeft = kMaskSelect.entry[bits >> 4];
-    uint32_t hideRight = kMaskSelect.entry[bits & 15];
-    StoreFour(out + 4 * n, (left & ~hideLeft) | (kTransparent4 & hideLeft));
-    StoreFour(out + 4 * n + 4, (right & ~hideRight) | (kTransparent4 & hideRight));
-  }
-}
-
-void ConvertOneBitRow(const uint8_t* row, int rowBytes, uint8_t flip, uint8_t* out) {
-  for (int n = 0; n < rowBytes; ++n) {
-    StoreEight(out + 8 * n, kOneBitPixels.entry[row[n] ^ flip]);
-  }
+void PrefetchForWriting(uint8_t* start, uint64_t size) {
+  for (uint64_t at = 0; at < size; at += kCacheLine) __builtin_prefetch(start + at, 1, 3);
 }
 
 int ConvertRows(const PictureLayout& layout, SourceBytes source, uint8_t flip, uint8_t* pixels,
@@ -60,6 +41,7 @@ int ConvertRows(const PictureLayout& layout, SourceBytes source, uint8_t flip, u
     const uint64_t rowOffset = static_cast<uint64_t>(r) * static_cast<uint64_t>(rowBytes);
     const uint8_t* row = BytesAt(source, rowOffset, static_cast<uint64_t>(rowBytes), rowScratch);
     uint8_t* out = pixels + static_cast<uint64_t>(layout.height - 1 - r) * width;
+    if (r + kRowsAhead < layout.height) PrefetchForWriting(out - kRowsAhead * width, width);
     if (layout.depth == 1) {
       ConvertOneBitRow(row, rowBytes, flip, out);
     } else if (layout.masked) {

@@ -18,8 +18,8 @@ struct SpreadTable {
   uint64_t entry[256];  // bit k of the byte becomes byte k (0 or 1)
 };
 
-struct MaskSelectTable {
-  uint32_t entry[16];  // 0xFF in byte n when bit 3 - n of the nibble is 0 (transparent)
+struct HiddenPixelsTable {
+  uint64_t entry[256];  // 0xFF in byte n when bit 7 - n of the mask byte is 0 (transparent)
 };
 
 constexpr TwoBitTable MakeTwoBitTable() {
@@ -60,14 +60,14 @@ constexpr SpreadTable MakeSpreadTable() {
   return table;
 }
 
-constexpr MaskSelectTable MakeMaskSelectTable() {
-  MaskSelectTable table{};
-  for (int nibble = 0; nibble < 16; ++nibble) {
-    uint32_t value = 0;
-    for (int pixel = 0; pixel < 4; ++pixel) {
-      if (((nibble >> (3 - pixel)) & 1) == 0) value |= 0xFFu << (8 * pixel);
+constexpr HiddenPixelsTable MakeHiddenPixelsTable() {
+  HiddenPixelsTable table{};
+  for (int mask = 0; mask < 256; ++mask) {
+    uint64_t value = 0;
+    for (int pixel = 0; pixel < 8; ++pixel) {
+      if (((mask >> (7 - pixel)) & 1) == 0) value |= 0xFFull << (8 * pixel);
     }
-    table.entry[nibble] = value;
+    table.entry[mask] = value;
   }
   return table;
 }
@@ -75,4 +75,4 @@ constexpr MaskSelectTable MakeMaskSelectTable() {
 constexpr TwoBitTable kTwoBitPixels = MakeTwoBitTable();
 constexpr OneBitTable kOneBitPixels = MakeOneBitTable();
 constexpr SpreadTable kSpreadBits = MakeSpreadTable();
-constexpr MaskSelectTable kMaskSelect = MakeMaskSelectTable();
+constexpr HiddenPixelsTable kHiddenPixels = MakeHiddenPixelsTable();
