@@ -126,7 +126,8 @@ uint64_t FirstPixelNot(const uint8_t* pixels, uint64_t count, uint8_t index) {
 // 1 GiB pixel block, which a 32-bit process may or may not get. Either the
 // whole picture comes back (every pixel from a zero byte, so white with the
 // inversion on), or 4 with no block left behind; with the address space
-// taken beforehand it must be 4.
+// taken beforehand it must be 4 (only a 32-bit process can have all of its
+// address space taken).
 TEST_F(DamagedInput, LargestDimensionsWithNoDataGiveAPictureOrFour) {
   ASSERT_TRUE(Load(kLevelsInvert));
   const int width = 32760, height = 32767;
@@ -147,7 +148,9 @@ TEST_F(DamagedInput, LargestDimensionsWithNoDataGiveAPictureOrFour) {
     uint32_t flag;
   } inputs[] = {{"in memory", reinterpret_cast<const char*>(guarded.data), 20, 1},
                 {"as a file", path.c_str(), 0, 0}};
+  const bool canCrowd = sizeof(void*) == 4;
   for (bool crowded : {false, true}) {
+    if (crowded && !canCrowd) continue;
     for (const Input& input : inputs) {
       SCOPED_TRACE(std::string(input.what) + (crowded ? ", address space taken" : ""));
       ImageInfoBlock info = {};
