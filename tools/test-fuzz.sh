@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzing of recognition and conversion with libFuzzer under the address and
-# undefined-behaviour sanitizers. Builds the fuzzer in build/fuzz, writes the
-# seed pictures, runs every seed once at full length, then fuzzes for a
+# undefined-behaviour sanitizers. Builds two fuzzers in build/fuzz (rows
+# converted as this machine does, with SSE2, and through the lookup tables
+# alone, as the 32-bit plug-in does), writes the seed pictures, runs every
+# seed once at full length through both, then fuzzes with both at once for a
 # minute from the working corpus in build/fuzz/corpus. Fails on any crash,
 # sanitizer report, leak or failed check; the input that caused it is left
 # in build/fuzz/artifacts.
@@ -18,8 +20,8 @@ bash tools/ensure-packages.sh cmake ninja-build clang libclang-rt-14-dev
 out="$PWD/build/fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELLO_NATIVE_PARTS=fuzz \
   >/dev/null
-ninja -C "$out" dravello_fuzzer dravello_fuzz_seeds
-fuzzer="$out/fuzz/dravello_fuzzer"
+fuzzers=(dravello_fuzzer dravello_fuzzer_table_rows)
+ninja -C "$out" "${fuzzers[@]}" dravello_fuzz_seeds
 
 rm -rf "$out/seeds" "$out/large-seeds"
 "$out/fuzz/dravello_fuzz_seeds" "$out/seeds" "$out/large-seeds"
@@ -30,25 +32,51 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDI
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 limits=(-rss_limit_mb=2048 -timeout=10 -artifact_prefix="$out/artifacts/")
 
-echo "Seeds, once each:"
-"$fuzzer" "${limits[@]}" "$out"/seeds/* "$out"/large-seeds/* 2>"$out/seeds.log" || {
-  tail -n 40 "$out/seeds.log"
-  exit 1
-}
-echo "  $(($(ls "$out/seeds" | wc -l) + $(ls "$out/large-seeds" | wc -l))) seeds passed"
-
-if [ "$long_seconds" -gt 0 ]; then
-  cores="$(nproc)"
-  echo "Fuzzing for $long_seconds s with $cores workers (logs in $out/fuzz-*.log)"
-  cd "$out"
-  "$fuzzer" "${limits[@]}" -max_len=4096 -max_total_time="$long_seconds" -print_final_stats=1 \
-    -jobs="$cores" -workers="$cores" corpus seeds
-else
-  echo "Fuzzing for 60 s:"
-  "$fuzzer" "${limits[@]}" -max_len=4096 -max_total_time=60 -print_final_stats=1 \
-    "$out/corpus" "$out/seeds" 2>"$out/fuzz.log" || {
-    tail -n 60 "$out/fuzz.log"
+for name in "${fuzzers[@]}"; do
+  echo "Seeds through $name, once each:"
+  "$out/fuzz/$name" "${limits[@]}" "$out"/seeds/* "$out"/large-seeds/* 2>"$out/$name-seeds.log" || {
+    tail -n 40 "$out/$name-seeds.log"
     exit 1
   }
-  grep -E '^#[0-9]+[[:space:]]+DONE|^stat::' "$out/fuzz.log" | sed 's/^/  /'
+  echo "  $(($(ls "$out/seeds" | wc -l) + $(ls "$out/large-seeds" | wc -l))) seeds passed"
+done
+
+# Both fuzzers at once, over one corpus: the rows this machine converts with
+# SSE2, and the table rows the 32-bit plug-in uses.
+if [ "$long_seconds" -gt 0 ]; then
+  workers=$(($(nproc) / 2))
+  [ "$workers" -ge 1 ] || workers=1
+  echo "Fuzzing for $long_seconds s, $workers workers each (logs in $out/<fuzzer>-long/fuzz-*.log)"
+else
+  echo "Fuzzing for 60 s:"
 fi
+pids=()
+for name in "${fuzzers[@]}"; do
+  if [ "$long_seconds" -gt 0 ]; then
+    mkdir -p "$out/$name-long"
+    (cd "$out/$name-long" && exec "$out/fuzz/$name" "${limits[@]}" -max_len=4096 -max_total_time="$long_seconds" \
+      -print_final_stats=1 -jobs="$workers" -workers="$workers" "$out/corpus" "$out/seeds" >"$out/$name.log" 2>&1) &
+  else
+    "$out/fuzz/$name" "${limits[@]}" -max_len=4096 -max_total_time=60 -print_final_stats=1 \
+      "$out/corpus" "$out/seeds" >"$out/$name.log" 2>&1 &
+  fi
+  pids+=($!)
+done
+failed=0
+for i in "${!fuzzers[@]}"; do
+  name="${fuzzers[$i]}"
+  if wait "${pids[$i]}"; then
+    echo "  $name:"
+    if [ "$long_seconds" -gt 0 ]; then
+      grep -hE '^#[0-9]+[[:space:]]+DONE' "$out/$name-long"/fuzz-*.log | sed 's/^/    /'
+    else
+      grep -E '^#[0-9]+[[:space:]]+DONE|^stat::' "$out/$name.log" | sed 's/^/    /'
+    fi
+  else
+    echo "  $name FAILED:"
+    tail -n 60 "$out/$name.log"
+    [ "$long_seconds" -gt 0 ] && grep -lE 'ERROR|check failed' "$out/$name-long"/fuzz-*.log | xargs -r tail -n 60
+    failed=1
+  fi
+done
+exit "$failed"
