@@ -216,8 +216,9 @@ TEST_F(DamagedInputTest, EmptyFileIsASpriteNoPictureCanBeMadeOf) {
 }
 
 // The largest picture a header can declare, given in memory with only its
-// first rows: a pixel block of 1,073,446,920 bytes, every offset beyond 32
-// bits once multiplied.
+// first rows: a pixel block of 1,073,446,920 bytes, a mask plane that starts
+// 268,361,730 bytes into the data, and a data size (width x height x 3 / 8)
+// whose product passes what 32 bits hold before it is divided.
 TEST_F(DamagedInputTest, LargestDeclaredPictureWithFewBytesConverts) {
   const int width = 32760;
   const int height = 32767;
