@@ -3,25 +3,33 @@
 # makes sample pictures of every kind (2-bit, masked 2-bit and 1-bit PGD, a
 # PID icon, a PSP sprite) in out/samples/, and opens each one through the
 # real Dravello.spi under Wine, as a Susie-compatible viewer does, into
-# out/bmp/*.bmp. Icon and sprite recognition are switched on in the private
-# Wine prefix for the run and put back as they were afterwards.
+# out/bmp/*.bmp. The 64-bit Dravello.sph (build/win64) opens them again with
+# the 64-bit test host into out/bmp64/, which must match byte for byte. Icon
+# and sprite recognition are switched on in the private Wine prefix for the
+# run and put back as they were afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
 
-bash tools/ensure-packages.sh cmake ninja-build g++ g++-mingw-w64-i686 googletest
+bash tools/ensure-packages.sh cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest
 source tools/wine-env.sh
 source tools/wine-bounded.sh
 wine_env_install
 
+# build_plugin FOLDER TOOLCHAIN: the plug-in, the test host and the sample maker.
+build_plugin() {
+  local build="$repo/build/$1"
+  mkdir -p "$build"
+  echo "Building the plug-in and the test host in $build"
+  if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/$2.cmake" &&
+    ninja -C "$build" dravello_plugin spihost make_samples; } >"$build/samples-build.log" 2>&1; then
+    cat "$build/samples-build.log"
+    exit 1
+  fi
+}
+build_plugin win32 mingw-i686
+build_plugin win64 mingw-x86_64
 build="$repo/build/win32"
-mkdir -p "$build"
-echo "Building the plug-in and the test host in $build"
-if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake &&
-  ninja -C "$build" dravello_plugin spihost make_samples; } >"$build/samples-build.log" 2>&1; then
-  cat "$build/samples-build.log"
-  exit 1
-fi
 plugin="$build/Dravello.spi"
 spihost="$build/testhost/spihost.exe"
 
@@ -65,3 +73,22 @@ if [ "$failed" -ne 0 ]; then
   exit 1
 fi
 echo "Done: $(ls out/bmp | wc -l) bitmaps in out/bmp/"
+
+# The same pictures through the 64-bit plug-in and host.
+rm -rf out/bmp64
+mkdir -p out/bmp64
+echo "Opened through $repo/build/win64/Dravello.sph:"
+for sample in out/samples/*; do
+  name=$(basename "$sample")
+  bmp="${name%.*}.bmp"
+  if ! wine_bounded "$repo/build/win64/testhost/spihost.exe" --quiet "$repo/build/win64/Dravello.sph" "$sample" \
+    "out/bmp64/$bmp" | sed 's/^/  /' || ! cmp -s "out/bmp/$bmp" "out/bmp64/$bmp"; then
+    echo "  $bmp differs from the 32-bit plug-in's" >&2
+    failed=$((failed + 1))
+  fi
+done
+if [ "$failed" -ne 0 ]; then
+  echo "$failed samples came out differently from the 64-bit plug-in" >&2
+  exit 1
+fi
+echo "Done: $(ls out/bmp64 | wc -l) bitmaps in out/bmp64/, the same as the 32-bit ones"
