@@ -6,7 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/ensure-packages.sh cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
+# The native build holds the unit tests, the benchmark and the converter, so
+# it needs the packages of all three.
+bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config libpng-dev googletest libgtest-dev libbenchmark-dev
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
