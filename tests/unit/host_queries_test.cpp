@@ -6,6 +6,7 @@
 #include "host/plugin_api.h"
 #include "platform/platform_testing.h"
 #include "settings/plugin_settings.h"
+#include "tests/fixtures/info_expectations.h"
 #include "tests/unit/test_support.h"
 
 namespace {
@@ -70,17 +71,6 @@ TEST_F(IsSupportedTest, AFileThatCannotBeOpenedIsNotSupported) {
 using GetPictureInfoTest = PluginTest;
 
 void FillWithGarbage(ImageInfoBlock* info) { memset(info, 0xEE, sizeof *info); }
-
-void ExpectInfo(const ImageInfoBlock& info, int width, int height) {
-  EXPECT_EQ(info.left, 0);
-  EXPECT_EQ(info.top, 0);
-  EXPECT_EQ(info.width, width);
-  EXPECT_EQ(info.height, height);
-  EXPECT_EQ(info.xDensity, 0);
-  EXPECT_EQ(info.yDensity, 0);
-  EXPECT_EQ(info.colorDepth, 8);
-  EXPECT_EQ(info.textInfo, nullptr);
-}
 
 TEST_F(GetPictureInfoTest, FillsEveryFieldForEachKind) {
   struct Case {

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "tests/fixtures/info_expectations.h"
 #include "tests/wine/guarded_memory.h"
 #include "tests/wine/plugin_fixture.h"
 
@@ -62,17 +63,6 @@ ImageInfoBlock Scribbled() {
 bool Untouched(const ImageInfoBlock& info) {
   ImageInfoBlock scribbled = Scribbled();
   return memcmp(&info, &scribbled, sizeof info) == 0;
-}
-
-void ExpectInfo(const ImageInfoBlock& info, int width, int height) {
-  EXPECT_EQ(info.left, 0);
-  EXPECT_EQ(info.top, 0);
-  EXPECT_EQ(info.width, width);
-  EXPECT_EQ(info.height, height);
-  EXPECT_EQ(info.xDensity, 0);
-  EXPECT_EQ(info.yDensity, 0);
-  EXPECT_EQ(info.colorDepth, 8);
-  EXPECT_EQ(info.textInfo, nullptr);
 }
 
 TEST_F(Recognition, InfoRecordIsFilledFieldByFieldForEveryKind) {
