@@ -26,10 +26,17 @@ for package in "${missing[@]}"; do
   esac
 done
 
-# One package-list update per boot is enough for every later call.
-if [ ! -f /tmp/dravello-apt-updated ]; then
+# One package-list update serves the calls of the next few hours; lists that
+# turn out stale anyway are updated once more before giving up.
+marker=/tmp/dravello-apt-updated
+if [ -z "$(find "$marker" -mmin -360 2>/dev/null)" ]; then
   $sudo apt-get update -q
-  touch /tmp/dravello-apt-updated
+  touch "$marker"
 fi
 echo "Installing: ${missing[*]}"
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+install() { DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"; }
+if ! install; then
+  $sudo apt-get update -q
+  touch "$marker"
+  install
+fi
