@@ -8,19 +8,18 @@
 CurrentImageRecord CurrentImage;
 RgbQuad DisplayPalette[kPaletteEntries];
 
+void SetTransparentPaletteEntry(PackedRgb color) {
+  DisplayPalette[kTransparentIndex].blue = static_cast<uint8_t>(color);
+  DisplayPalette[kTransparentIndex].green = static_cast<uint8_t>(color >> 8);
+  DisplayPalette[kTransparentIndex].red = static_cast<uint8_t>(color >> 16);
+}
+
 namespace {
 
 void SetGreyLevels() {
   DisplayPalette[1].blue = 85;
   DisplayPalette[2].blue = 170;
   DisplayPalette[3].blue = 255;
-}
-
-void SetTransparentEntry() {
-  PackedRgb color = PluginSettings.transparentColor;
-  DisplayPalette[kTransparentIndex].blue = static_cast<uint8_t>(color);
-  DisplayPalette[kTransparentIndex].green = static_cast<uint8_t>(color >> 8);
-  DisplayPalette[kTransparentIndex].red = static_cast<uint8_t>(color >> 16);
 }
 
 // Replaces the header with the bytes that really are there; the rest is zero.
@@ -56,7 +55,7 @@ void SetHeaderlessPicture(int width, bool sprite) {
   CurrentImage.iconFlag = !sprite;
   CurrentImage.spriteFlag = sprite;
   SetGreyLevels();
-  if (sprite) SetTransparentEntry();
+  if (sprite) SetTransparentPaletteEntry(PluginSettings.transparentColor);
 }
 
 bool SizeOfNamedFile(PlatformPath fileName, uint64_t* size) {
@@ -98,7 +97,7 @@ int ProbeImage(PlatformPath fileName, const uint8_t* head, uint64_t headSize) {
       DisplayPalette[1].blue = 255;
     } else {
       SetGreyLevels();
-      if (CurrentImage.maskFlag == 1) SetTransparentEntry();
+      if (CurrentImage.maskFlag == 1) SetTransparentPaletteEntry(PluginSettings.transparentColor);
     }
     return kRecognisedPgd;
   }

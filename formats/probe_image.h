@@ -14,3 +14,6 @@ const int kRecognisedPgd = 20;        // PGD: data from offset 20
 // Rewrites CurrentImage and prepares DisplayPalette; returns one of the
 // results above.
 int ProbeImage(PlatformPath fileName, const uint8_t* head, uint64_t headSize);
+
+// Palette entry 4 takes the blue, green and red bytes of `color` (a PackedRgb).
+void SetTransparentPaletteEntry(uint32_t color);

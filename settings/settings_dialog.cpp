@@ -5,7 +5,7 @@
 
 #include <commdlg.h>
 
-#include "formats/image_kind.h"
+#include "formats/probe_image.h"
 #include "settings/settings_dialog_ids.h"
 #include "settings/settings_dialog_notice.h"
 #include "settings/settings_store.h"
@@ -67,10 +67,7 @@ void EndSettingsDialog(HWND dialog) {
 void ApplySettings(HWND dialog) {
   PluginSettings.invertLevels = IsChecked(dialog, IDC_INVERT_LEVELS);
   PluginSettings.transparentColor = dialogColor;
-  RgbQuad& transparent = DisplayPalette[kTransparentIndex];
-  transparent.blue = static_cast<uint8_t>(dialogColor);
-  transparent.green = static_cast<uint8_t>(dialogColor >> 8);
-  transparent.red = static_cast<uint8_t>(dialogColor >> 16);
+  SetTransparentPaletteEntry(dialogColor);
   const bool oldIconSupport = PluginSettings.iconSupport;
   const bool oldSpriteSupport = PluginSettings.spriteSupport;
   PluginSettings.iconSupport = IsChecked(dialog, IDC_ICON_SUPPORT);
