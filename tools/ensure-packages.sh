@@ -30,13 +30,14 @@ done
 # turn out stale anyway are updated once more before giving up.
 marker=/tmp/dravello-apt-updated
 if [ -z "$(find "$marker" -mmin -360 2>/dev/null)" ]; then
-  $sudo apt-get update -q
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -q
   touch "$marker"
 fi
 echo "Installing: ${missing[*]}"
-install() { DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"; }
+# Another install running at the same time holds the lock: wait for it.
+install() { DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"; }
 if ! install; then
-  $sudo apt-get update -q
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -q
   touch "$marker"
   install
 fi
