@@ -12,25 +12,52 @@ add_library(dravello_plugin SHARED
   ${PROJECT_SOURCE_DIR}/settings/settings_dialog_notice.cpp
   ${PROJECT_SOURCE_DIR}/resources/settings_dialog.rc
   ${PROJECT_SOURCE_DIR}/host/unicode_entry_points.cpp
+  ${PROJECT_SOURCE_DIR}/host/info_text_wide.cpp
   ${PROJECT_SOURCE_DIR}/host/Dravello.def)
-target_include_directories(dravello_plugin PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_options(dravello_plugin PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
 # 32-bit hosts load ".spi" plug-ins, 64-bit hosts ".sph" ones.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(DRAVELLO_PLUGIN_SUFFIX ".sph")
 else()
   set(DRAVELLO_PLUGIN_SUFFIX ".spi")
 endif()
-set_target_properties(dravello_plugin PROPERTIES
-  OUTPUT_NAME Dravello PREFIX "" SUFFIX ${DRAVELLO_PLUGIN_SUFFIX}
-  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-# No runtime DLLs beside the plug-in: the C and C++ runtimes are linked in.
-target_link_options(dravello_plugin PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at)
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  # The exports are stdcall; the module definition names them undecorated.
-  target_link_options(dravello_plugin PRIVATE -Wl,--enable-stdcall-fixup)
-endif()
+
+# dravello_plugin_dll(TARGET NAME): a plug-in DLL as hosts load it, NAME.spi
+# or NAME.sph in the build folder.
+function(dravello_plugin_dll target name)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${name} PREFIX "" SUFFIX ${DRAVELLO_PLUGIN_SUFFIX}
+    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  # No runtime DLLs beside the plug-in: the C and C++ runtimes are linked in.
+  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # The exports are stdcall; the module definition names them undecorated.
+    target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup)
+  endif()
+endfunction()
+
+dravello_plugin_dll(dravello_plugin Dravello)
 target_link_libraries(dravello_plugin PRIVATE advapi32 user32 gdi32 comdlg32)
+
+# The archive plug-in: packs opened like folders. zlib comes from Debian's
+# MinGW build and is linked in, like the runtimes.
+find_library(DRAVELLO_STATIC_ZLIB NAMES libz.a REQUIRED)
+file(GLOB DRAVELLO_PACK_READER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packs/*.cpp)
+add_library(dravello_pack_plugin SHARED
+  ${DRAVELLO_PACK_READER_SOURCES}
+  ${PROJECT_SOURCE_DIR}/platform/platform_win32.cpp
+  ${PROJECT_SOURCE_DIR}/host/info_text.cpp
+  ${PROJECT_SOURCE_DIR}/host/info_text_wide.cpp
+  ${PROJECT_SOURCE_DIR}/archive/pack_input.cpp
+  ${PROJECT_SOURCE_DIR}/archive/entry_names.cpp
+  ${PROJECT_SOURCE_DIR}/archive/plugin_identity.cpp
+  ${PROJECT_SOURCE_DIR}/archive/archive_listing.cpp
+  ${PROJECT_SOURCE_DIR}/archive/archive_extract.cpp
+  ${PROJECT_SOURCE_DIR}/archive/DravelloPack.def)
+dravello_plugin_dll(dravello_pack_plugin DravelloPack)
+target_compile_definitions(dravello_pack_plugin PRIVATE DRAVELLO_VERSION="${PROJECT_VERSION}")
+target_link_libraries(dravello_pack_plugin PRIVATE ${DRAVELLO_STATIC_ZLIB})
 
 foreach(part testhost tests/wine)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${part}/CMakeLists.txt)

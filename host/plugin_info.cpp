@@ -2,8 +2,7 @@
 // and the file-type name. The last three follow the recognition settings.
 #include "host/plugin_info.h"
 
-#include <string.h>
-
+#include "host/info_text.h"
 #include "host/plugin_api.h"
 #include "settings/plugin_settings.h"
 
@@ -42,17 +41,7 @@ int GatherInfoPieces(int32_t infoNo, const char* pieces[kMostInfoPieces]) {
 }
 
 extern "C" int DRAVELLO_CALL GetPluginInfo(int32_t infoNo, char* buf, int32_t bufLen) {
-  if (buf == nullptr || bufLen <= 0) return 0;
   const char* pieces[kMostInfoPieces];
   const int count = GatherInfoPieces(infoNo, pieces);
-  const size_t room = static_cast<size_t>(bufLen) - 1;
-  size_t written = 0;
-  for (int i = 0; i < count && written < room; ++i) {
-    size_t length = strlen(pieces[i]);
-    if (length > room - written) length = room - written;  // cut where the room ends
-    memcpy(buf + written, pieces[i], length);
-    written += length;
-  }
-  buf[written] = '\0';
-  return static_cast<int>(written);
+  return CopyInfoPieces(pieces, count, buf, bufLen);
 }

@@ -5,35 +5,16 @@
 
 #include "formats/get_picture.h"
 #include "host/host_queries.h"
+#include "host/info_text.h"
 #include "host/plugin_api.h"
 #include "host/plugin_info.h"
 
-namespace {
-
-const UINT kTextCodePage = 932;
-const int kLongestPiece = 64;
-
-}  // namespace
-
-// The same texts as GetPluginInfo, turned into UTF-16 piece by piece; bufLen
-// and the result count UTF-16 units, and the first piece that does not fit
-// is cut where the room ends.
+// The same texts as GetPluginInfo in UTF-16; bufLen and the result count
+// UTF-16 units.
 extern "C" int DRAVELLO_CALL GetPluginInfoW(int32_t infoNo, wchar_t* buf, int32_t bufLen) {
-  if (buf == nullptr || bufLen <= 0) return 0;
   const char* pieces[kMostInfoPieces];
   const int count = GatherInfoPieces(infoNo, pieces);
-  const int room = bufLen - 1;
-  int written = 0;
-  for (int i = 0; i < count && written < room; ++i) {
-    wchar_t wide[kLongestPiece];
-    int length = MultiByteToWideChar(kTextCodePage, 0, pieces[i], -1, wide, kLongestPiece) - 1;
-    if (length < 0) length = 0;
-    if (length > room - written) length = room - written;
-    for (int n = 0; n < length; ++n) buf[written + n] = wide[n];
-    written += length;
-  }
-  buf[written] = L'\0';
-  return written;
+  return CopyInfoPiecesWide(pieces, count, buf, bufLen);
 }
 
 extern "C" int DRAVELLO_CALL IsSupportedW(const wchar_t* fileName, uintptr_t dw) {

@@ -1,0 +1,111 @@
+#include "archive/pack_input.h"
+
+#include <windows.h>
+
+namespace {
+
+// Bytes looked at around each possible start: a host's head is 2 KB.
+const uint64_t kHeadBytes = 2048;
+const uint64_t kScanChunk = 64 * 1024;
+
+uint64_t ReadFromFile(void* context, uint64_t offset, void* destination, uint64_t count) {
+  const PackInput* input = static_cast<const PackInput*>(context);
+  if (offset > input->source.size || count > input->source.size - offset) return 0;
+  if (!PlatformSeek(input->file, input->start + offset)) return 0;
+  return PlatformRead(input->file, destination, count);
+}
+
+// The table of a pack at `start` and the entry at `position`: kPackOk, or
+// kPackNotFound when the pack has no entry there.
+int LookAt(PackInput* input, uint64_t start, uint64_t fileSize, uint64_t position, PackTable* table,
+           int* index) {
+  input->start = start;
+  input->source.size = fileSize - start;
+  int result = ReadPackTable(input->source, table);
+  if (result != kPackOk) return result;
+  *index = FindPackEntryAt(*table, position - start);
+  if (*index >= 0) return kPackOk;
+  FreePackTable(table);
+  return kPackNotFound;
+}
+
+}  // namespace
+
+int OpenPackInFile(PlatformPath path, uint64_t start, PackInput* input) {
+  *input = PackInput{kNoFile, start, PackSource{input, 0, ReadFromFile}};
+  input->file = PlatformOpenRead(path);
+  if (input->file == kNoFile) return kPackCannotRead;
+  const uint64_t fileSize = PlatformFileSize(input->file);
+  if (start >= fileSize) {
+    ClosePackInput(input);
+    return kPackNotAPack;
+  }
+  input->source.size = fileSize - start;
+  return kPackOk;
+}
+
+void OpenPackInMemory(const uint8_t* bytes, uint64_t size, PackInput* input) {
+  *input = PackInput{kNoFile, 0, MemoryPackSource(bytes, size)};
+}
+
+void ClosePackInput(PackInput* input) {
+  if (input->file != kNoFile) PlatformClose(input->file);
+  input->file = kNoFile;
+}
+
+int FindPackHolding(PlatformPath path, uint64_t position, PackInput* input, PackTable* table, int* index) {
+  int result = OpenPackInFile(path, 0, input);
+  if (result != kPackOk) return result;
+  const uint64_t fileSize = input->source.size;
+  result = LookAt(input, 0, fileSize, position, table, index);
+  if (result == kPackOk || result == kPackCannotRead || result == kPackOutOfMemory) {
+    if (result != kPackOk) ClosePackInput(input);
+    return result;
+  }
+  // What to answer when no pack further in has the entry either.
+  int answer = result;
+
+  // A pack further in starts before its entries' data: look for heads that
+  // the reader takes for a pack's, chunk by chunk, each chunk overlapping the
+  // next by a head so that every start is seen with its whole head.
+  uint8_t* chunk = PlatformAllocBuffer(kScanChunk + kHeadBytes);
+  if (chunk == nullptr) {
+    ClosePackInput(input);
+    return kPackOutOfMemory;
+  }
+  for (uint64_t base = 0; base < position && result != kPackOk; base += kScanChunk) {
+    const uint64_t wanted = kScanChunk + kHeadBytes;
+    const uint64_t got = PlatformSeek(input->file, base) ? PlatformRead(input->file, chunk, wanted) : 0;
+    if (got == 0) break;
+    for (uint64_t at = 0; at < kScanChunk && at < got && base + at < position; ++at) {
+      const uint64_t start = base + at;
+      if (start == 0) continue;
+      const uint64_t head = got - at < kHeadBytes ? got - at : kHeadBytes;
+      if (!LooksLikePack(chunk + at, head, fileSize - start)) continue;
+      result = LookAt(input, start, fileSize, position, table, index);
+      if (result == kPackOk) break;
+      if (result == kPackNotFound && answer == kPackNotAPack) answer = kPackNotFound;
+    }
+  }
+  PlatformFreeBuffer(chunk);
+  if (result == kPackOk) return kPackOk;
+  ClosePackInput(input);
+  return answer;
+}
+
+uint64_t FileModifiedSeconds(PlatformPath path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  BOOL known = FALSE;
+  if (path.ansi != nullptr) {
+    known = GetFileAttributesExA(path.ansi, GetFileExInfoStandard, &data);
+  } else if (path.wide != nullptr) {
+    known = GetFileAttributesExW(path.wide, GetFileExInfoStandard, &data);
+  }
+  if (!known) return 0;
+  // FILETIME counts 100 ns steps from 1601; Unix time starts 11644473600 s later.
+  const uint64_t ticks =
+      (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  const uint64_t seconds = ticks / 10000000u;
+  const uint64_t unixEpoch = 11644473600u;
+  return seconds > unixEpoch ? seconds - unixEpoch : 0;
+}
