@@ -59,7 +59,7 @@ template <typename Record>
 void FillRecord(const OpenedPack& pack, const PackEntry& entry, Record* record) {
   memset(record, 0, sizeof *record);
   strncpy(record->method, PackMethodName(entry.method), kRecordMethodBytes - 1);
-  record->position = Clamped(pack.input.start + entry.offset);
+  record->position = Clamped(pack.input.file.start + entry.offset);
   record->compsize = Clamped(entry.storedSize);
   record->filesize = Clamped(entry.originalSize);
   record->timestamp = Clamped(pack.timestamp);

@@ -8,19 +8,11 @@ namespace {
 const uint64_t kHeadBytes = 2048;
 const uint64_t kScanChunk = 64 * 1024;
 
-uint64_t ReadFromFile(void* context, uint64_t offset, void* destination, uint64_t count) {
-  const PackInput* input = static_cast<const PackInput*>(context);
-  if (offset > input->source.size || count > input->source.size - offset) return 0;
-  if (!PlatformSeek(input->file, input->start + offset)) return 0;
-  return PlatformRead(input->file, destination, count);
-}
-
 // The table of a pack at `start` and the entry at `position`: kPackOk, or
 // kPackNotFound when the pack has no entry there.
-int LookAt(PackInput* input, uint64_t start, uint64_t fileSize, uint64_t position, PackTable* table,
-           int* index) {
-  input->start = start;
-  input->source.size = fileSize - start;
+int LookAt(PackInput* input, uint64_t start, uint64_t position, PackTable* table, int* index) {
+  input->file.start = start;
+  input->source = FilePackSource(&input->file);
   int result = ReadPackTable(input->source, table);
   if (result != kPackOk) return result;
   *index = FindPackEntryAt(*table, position - start);
@@ -32,32 +24,30 @@ int LookAt(PackInput* input, uint64_t start, uint64_t fileSize, uint64_t positio
 }  // namespace
 
 int OpenPackInFile(PlatformPath path, uint64_t start, PackInput* input) {
-  *input = PackInput{kNoFile, start, PackSource{input, 0, ReadFromFile}};
-  input->file = PlatformOpenRead(path);
-  if (input->file == kNoFile) return kPackCannotRead;
-  const uint64_t fileSize = PlatformFileSize(input->file);
-  if (start >= fileSize) {
+  *input = PackInput{PackFile{PlatformOpenRead(path), start}, PackSource{}};
+  if (input->file.file == kNoFile) return kPackCannotRead;
+  input->source = FilePackSource(&input->file);
+  if (input->source.size == 0) {
     ClosePackInput(input);
     return kPackNotAPack;
   }
-  input->source.size = fileSize - start;
   return kPackOk;
 }
 
 void OpenPackInMemory(const uint8_t* bytes, uint64_t size, PackInput* input) {
-  *input = PackInput{kNoFile, 0, MemoryPackSource(bytes, size)};
+  *input = PackInput{PackFile{kNoFile, 0}, MemoryPackSource(bytes, size)};
 }
 
 void ClosePackInput(PackInput* input) {
-  if (input->file != kNoFile) PlatformClose(input->file);
-  input->file = kNoFile;
+  if (input->file.file != kNoFile) PlatformClose(input->file.file);
+  input->file.file = kNoFile;
 }
 
 int FindPackHolding(PlatformPath path, uint64_t position, PackInput* input, PackTable* table, int* index) {
   int result = OpenPackInFile(path, 0, input);
   if (result != kPackOk) return result;
   const uint64_t fileSize = input->source.size;
-  result = LookAt(input, 0, fileSize, position, table, index);
+  result = LookAt(input, 0, position, table, index);
   if (result == kPackOk || result == kPackCannotRead || result == kPackOutOfMemory) {
     if (result != kPackOk) ClosePackInput(input);
     return result;
@@ -75,14 +65,14 @@ int FindPackHolding(PlatformPath path, uint64_t position, PackInput* input, Pack
   }
   for (uint64_t base = 0; base < position && result != kPackOk; base += kScanChunk) {
     const uint64_t wanted = kScanChunk + kHeadBytes;
-    const uint64_t got = PlatformSeek(input->file, base) ? PlatformRead(input->file, chunk, wanted) : 0;
+    const uint64_t got = PlatformSeek(input->file.file, base) ? PlatformRead(input->file.file, chunk, wanted) : 0;
     if (got == 0) break;
     for (uint64_t at = 0; at < kScanChunk && at < got && base + at < position; ++at) {
       const uint64_t start = base + at;
       if (start == 0) continue;
       const uint64_t head = got - at < kHeadBytes ? got - at : kHeadBytes;
       if (!LooksLikePack(chunk + at, head, fileSize - start)) continue;
-      result = LookAt(input, start, fileSize, position, table, index);
+      result = LookAt(input, start, position, table, index);
       if (result == kPackOk) break;
       if (result == kPackNotFound && answer == kPackNotAPack) answer = kPackNotFound;
     }

@@ -9,8 +9,7 @@
 #include "platform/platform.h"
 
 struct PackInput {
-  PlatformFile file;  // kNoFile for memory input
-  uint64_t start;     // where the pack starts in the file
+  PackFile file;  // file.file is kNoFile for memory input; file.start is where the pack starts
   PackSource source;
 };
 

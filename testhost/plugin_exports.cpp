@@ -2,17 +2,6 @@
 
 #include <stdio.h>
 
-namespace {
-
-template <typename Func>
-bool FindExport(HMODULE module, const char* name, Func* out) {
-  *out = reinterpret_cast<Func>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  if (*out == nullptr) fprintf(stderr, "spihost: the plug-in has no export named %s\n", name);
-  return *out != nullptr;
-}
-
-}  // namespace
-
 bool LoadHostPlugin(const char* path, HostPlugin* plugin) {
   *plugin = HostPlugin{};
   plugin->module = LoadLibraryA(path);
@@ -20,10 +9,10 @@ bool LoadHostPlugin(const char* path, HostPlugin* plugin) {
     fprintf(stderr, "spihost: cannot load the plug-in %s (error %lu)\n", path, GetLastError());
     return false;
   }
-  bool found = FindExport(plugin->module, "GetPluginInfo", &plugin->getPluginInfo);
-  found = FindExport(plugin->module, "IsSupported", &plugin->isSupported) && found;
-  found = FindExport(plugin->module, "GetPictureInfo", &plugin->getPictureInfo) && found;
-  found = FindExport(plugin->module, "GetPicture", &plugin->getPicture) && found;
+  bool found = FindPluginExport(plugin->module, "GetPluginInfo", &plugin->getPluginInfo);
+  found = FindPluginExport(plugin->module, "IsSupported", &plugin->isSupported) && found;
+  found = FindPluginExport(plugin->module, "GetPictureInfo", &plugin->getPictureInfo) && found;
+  found = FindPluginExport(plugin->module, "GetPicture", &plugin->getPicture) && found;
   if (!found) UnloadHostPlugin(plugin);
   return found;
 }

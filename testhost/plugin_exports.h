@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <stdio.h>
 #include <windows.h>
 
 // Result codes of the plug-in's functions.
@@ -52,6 +53,14 @@ struct HostPlugin {
   GetPictureInfoFunc getPictureInfo;
   GetPictureFunc getPicture;
 };
+
+// GetProcAddress by name, with a message on stderr when the export is missing.
+template <typename Func>
+bool FindPluginExport(HMODULE module, const char* name, Func* out) {
+  *out = reinterpret_cast<Func>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  if (*out == nullptr) fprintf(stderr, "the plug-in has no export named %s\n", name);
+  return *out != nullptr;
+}
 
 // LoadLibraryA and GetProcAddress by name. Returns false, with a message on
 // stderr, when the library or one of the four exports cannot be found.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The plug-in's export table and import list, read with objdump: the module
 # name, every export undecorated at its ordinal, and imports from system
-# DLLs only (the C and C++ runtimes and the thread library are linked in).
+# DLLs only (the C and C++ runtimes, the thread library and zlib are linked
+# in). Dravello.* is the image plug-in, DravelloPack.* the archive plug-in.
 # Usage: check_exports.sh OBJDUMP PLUGIN.spi|PLUGIN.sph
 set -u
 objdump=$1
@@ -36,22 +37,41 @@ echo "exports:"
 echo "$exports" | sed 's/^/  /'
 echo "$exports" | grep -q '@' && fail "decorated export names"
 
-required="1 GetPicture
+case "$module" in
+  DravelloPack.*)
+    # The archive plug-in: the listing and extraction calls, then their wide twins.
+    required="1 GetPluginInfo
+2 IsSupported
+3 GetArchiveInfo
+4 GetFileInfo
+5 GetFile
+6 ConfigurationDlg
+7 GetPluginInfoW
+8 IsSupportedW
+9 GetArchiveInfoW
+10 GetFileInfoW
+11 GetFileW"
+    optional="(none)"
+    described="GetPluginInfo 1, IsSupported 2, GetArchiveInfo 3, GetFileInfo 4, GetFile 5, ConfigurationDlg 6 and their wide twins 7 to 11"
+    ;;
+  *)
+    required="1 GetPicture
 2 GetPreview
 3 ConfigurationDlg
 4 GetPictureInfo
 5 GetPluginInfo
 6 IsSupported"
-# Exports that may be there, each only at its own ordinal: the wide-character
-# entry points of hosts that pass UTF-16 names.
-optional="7 GetPluginInfoW
+    # Exports that may be there, each only at its own ordinal: the wide-character
+    # entry points of hosts that pass UTF-16 names.
+    optional="7 GetPluginInfoW
 8 IsSupportedW
 9 GetPictureInfoW
 10 GetPictureW
 11 GetPreviewW"
-[ "$(echo "$exports" | grep -vxF "$optional")" = "$required" ] ||
-  fail "the exports are not GetPicture 1, GetPreview 2, ConfigurationDlg 3, GetPictureInfo 4, GetPluginInfo 5," \
-    "IsSupported 6 (with the wide entry points 7 to 11 beside them)"
+    described="GetPicture 1, GetPreview 2, ConfigurationDlg 3, GetPictureInfo 4, GetPluginInfo 5, IsSupported 6 (with the wide entry points 7 to 11 beside them)"
+    ;;
+esac
+[ "$(echo "$exports" | grep -vxF "$optional")" = "$required" ] || fail "the exports are not $described"
 
 imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' "$dump")
 echo "imports:"

@@ -9,6 +9,7 @@
 
 #include "tests/fixtures/picture_builders.h"
 #include "tests/wine/plugin_under_test.h"
+#include "tests/wine/scratch_files.h"
 
 namespace {
 
@@ -40,16 +41,6 @@ std::wstring TempFolder() {
   wchar_t path[MAX_PATH];
   GetTempPathW(MAX_PATH, path);
   return path;
-}
-
-bool WriteWideFile(const std::wstring& name, const Bytes& bytes) {
-  HANDLE file =
-      CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == bytes.size();
 }
 
 class WideEntryPoints : public testing::Test {
