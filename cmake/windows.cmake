@@ -40,12 +40,19 @@ endfunction()
 dravello_plugin_dll(dravello_plugin Dravello)
 target_link_libraries(dravello_plugin PRIVATE advapi32 user32 gdi32 comdlg32)
 
-# The archive plug-in: packs opened like folders. zlib comes from Debian's
-# MinGW build and is linked in, like the runtimes.
+# Pack reading for the archive plug-in and the Windows test programs, with
+# zlib linked in statically (Debian's libz-mingw-w64-dev), so that no zlib
+# DLL has to travel with the plug-in. Link dravello_packs and give the target
+# platform/platform_win32.cpp, which the pack code reaches through
+# platform/platform.h.
 find_library(DRAVELLO_STATIC_ZLIB NAMES libz.a REQUIRED)
-file(GLOB DRAVELLO_PACK_READER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packs/*.cpp)
+add_library(dravello_packs STATIC ${DRAVELLO_PACK_SOURCES})
+target_include_directories(dravello_packs PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(dravello_packs PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
+target_link_libraries(dravello_packs PUBLIC ${DRAVELLO_STATIC_ZLIB})
+
+# The archive plug-in: packs opened like folders.
 add_library(dravello_pack_plugin SHARED
-  ${DRAVELLO_PACK_READER_SOURCES}
   ${PROJECT_SOURCE_DIR}/platform/platform_win32.cpp
   ${PROJECT_SOURCE_DIR}/host/info_text.cpp
   ${PROJECT_SOURCE_DIR}/host/info_text_wide.cpp
@@ -57,7 +64,7 @@ add_library(dravello_pack_plugin SHARED
   ${PROJECT_SOURCE_DIR}/archive/DravelloPack.def)
 dravello_plugin_dll(dravello_pack_plugin DravelloPack)
 target_compile_definitions(dravello_pack_plugin PRIVATE DRAVELLO_VERSION="${PROJECT_VERSION}")
-target_link_libraries(dravello_pack_plugin PRIVATE ${DRAVELLO_STATIC_ZLIB})
+target_link_libraries(dravello_pack_plugin PRIVATE dravello_packs)
 
 foreach(part testhost tests/wine)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${part}/CMakeLists.txt)
