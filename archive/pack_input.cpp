@@ -8,6 +8,17 @@ namespace {
 const uint64_t kHeadBytes = 2048;
 const uint64_t kScanChunk = 64 * 1024;
 
+// The entry whose data start at `offset`. An empty entry has no data of its
+// own and shares its offset with the entry after it: the one with data wins.
+int EntryAt(const PackTable& table, uint64_t offset) {
+  const int first = FindPackEntryAt(table, offset);
+  if (first < 0 || table.entries[first].storedSize != 0) return first;
+  for (uint32_t i = static_cast<uint32_t>(first) + 1; i < table.count; ++i) {
+    if (table.entries[i].offset == offset && table.entries[i].storedSize != 0) return static_cast<int>(i);
+  }
+  return first;
+}
+
 // The table of a pack at `start` and the entry at `position`: kPackOk, or
 // kPackNotFound when the pack has no entry there.
 int LookAt(PackInput* input, uint64_t start, uint64_t position, PackTable* table, int* index) {
@@ -15,7 +26,7 @@ int LookAt(PackInput* input, uint64_t start, uint64_t position, PackTable* table
   input->source = FilePackSource(&input->file);
   int result = ReadPackTable(input->source, table);
   if (result != kPackOk) return result;
-  *index = FindPackEntryAt(*table, position - start);
+  *index = EntryAt(*table, position - start);
   if (*index >= 0) return kPackOk;
   FreePackTable(table);
   return kPackNotFound;
@@ -65,7 +76,8 @@ int FindPackHolding(PlatformPath path, uint64_t position, PackInput* input, Pack
   }
   for (uint64_t base = 0; base < position && result != kPackOk; base += kScanChunk) {
     const uint64_t wanted = kScanChunk + kHeadBytes;
-    const uint64_t got = PlatformSeek(input->file.file, base) ? PlatformRead(input->file.file, chunk, wanted) : 0;
+    const uint64_t got =
+        PlatformSeek(input->file.file, base) ? PlatformRead(input->file.file, chunk, wanted) : 0;
     if (got == 0) break;
     for (uint64_t at = 0; at < kScanChunk && at < got && base + at < position; ++at) {
       const uint64_t start = base + at;

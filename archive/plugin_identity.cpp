@@ -36,16 +36,21 @@ int InfoPiece(int infoNo, const char** piece) {
 }
 
 // dw below 0x10000 is the handle of the opened file, which is left alone:
-// the head is read by name. Anything else is the address of the head.
+// the head is read by name. Anything else is the address of the head; the
+// file's size, when the name tells it, shows whether the table fits.
 int IsSupportedFrom(PlatformPath fileName, DWORD_PTR dw) {
-  if ((dw >> 16) != 0) return LooksLikePack(reinterpret_cast<const uint8_t*>(dw), kHeadBytes, 0) ? 1 : 0;
-  PlatformFile file = PlatformOpenRead(fileName);
-  if (file == kNoFile) return 0;
   uint8_t head[kHeadBytes];
-  const uint64_t size = PlatformFileSize(file);
-  const uint64_t got = PlatformRead(file, head, kHeadBytes);
-  PlatformClose(file);
-  return LooksLikePack(head, got, size) ? 1 : 0;
+  uint64_t size = 0;
+  uint64_t got = 0;
+  PlatformFile file = PlatformOpenRead(fileName);
+  if (file != kNoFile) {
+    size = PlatformFileSize(file);
+    if ((dw >> 16) == 0) got = PlatformRead(file, head, kHeadBytes);
+    PlatformClose(file);
+  }
+  if ((dw >> 16) == 0) return got > 0 && LooksLikePack(head, got, size) ? 1 : 0;
+  const uint64_t given = size != 0 && size < kHeadBytes ? size : kHeadBytes;
+  return LooksLikePack(reinterpret_cast<const uint8_t*>(dw), given, size) ? 1 : 0;
 }
 
 }  // namespace

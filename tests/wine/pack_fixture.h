@@ -13,6 +13,7 @@
 
 #include "testhost/pack_exports.h"
 #include "tests/fixtures/pack_builder.h"
+#include "tests/wine/guarded_memory.h"
 #include "tests/wine/plugin_fixture.h"
 #include "tests/wine/plugin_under_test.h"
 #include "tests/wine/scratch_files.h"
@@ -61,6 +62,10 @@ inline Bytes TakeBlockBytes(HLOCAL block) {
   return bytes;
 }
 
+// RecordProgress for the archive plug-in's callback, whose last argument is
+// the same pointer-sized value under another name.
+inline HostArchiveProgress LoggedProgress() { return reinterpret_cast<HostArchiveProgress>(RecordProgress); }
+
 class PackPluginTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -73,7 +78,9 @@ class PackPluginTest : public testing::Test {
     RemoveScratchFolder(folder);
   }
 
-  std::string Write(const std::string& name, const Bytes& bytes) { return WriteScratchFile(folder, name, bytes); }
+  std::string Write(const std::string& name, const Bytes& bytes) {
+    return WriteScratchFile(folder, name, bytes);
+  }
 
   // GetArchiveInfo from the file (the pack `start` bytes in) or from memory.
   int List(const std::string& path, LONG_PTR start, RecordList<HostArchiveRecord>* list) {
@@ -91,9 +98,9 @@ class PackPluginTest : public testing::Test {
   // GetFile of the entry at `position` into memory; the bytes on success.
   int Extract(const std::string& path, ULONG_PTR position, Bytes* bytes, ProgressLog* log = nullptr) {
     HLOCAL block = reinterpret_cast<HLOCAL>(1);
-    const int result = plugin.getFile(path.c_str(), static_cast<LONG_PTR>(position), reinterpret_cast<LPSTR>(&block),
-                                      kHostToMemory, log != nullptr ? RecordProgress : nullptr,
-                                      reinterpret_cast<LONG_PTR>(log));
+    const int result = plugin.getFile(
+        path.c_str(), static_cast<LONG_PTR>(position), reinterpret_cast<LPSTR>(&block), kHostToMemory,
+        log != nullptr ? LoggedProgress() : nullptr, reinterpret_cast<LONG_PTR>(log));
     if (result == 0) {
       *bytes = TakeBlockBytes(block);
     } else {
@@ -106,7 +113,8 @@ class PackPluginTest : public testing::Test {
   int ExtractInto(const std::string& path, ULONG_PTR position, const std::string& dest,
                   ProgressLog* log = nullptr) {
     return plugin.getFile(path.c_str(), static_cast<LONG_PTR>(position), const_cast<LPSTR>(dest.c_str()),
-                          kHostToFolder, log != nullptr ? RecordProgress : nullptr, reinterpret_cast<LONG_PTR>(log));
+                          kHostToFolder, log != nullptr ? LoggedProgress() : nullptr,
+                          reinterpret_cast<LONG_PTR>(log));
   }
 
   HostPackPlugin plugin = {};

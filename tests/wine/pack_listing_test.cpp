@@ -150,9 +150,9 @@ TEST_F(PackListing, WideRecordsCarryTheNamesInUtf16) {
 TEST_F(PackListing, GetFileInfoFindsTheFirstOfAName) {
   const Bytes first = RandomBytes(40, 1);
   const Bytes second = RandomBytes(50, 2);
-  const Bytes pack = BuildPack(PackPar, {{"pic.pgd", first, PackStored},
-                                         {"PIC.PGD", second, PackLzss},
-                                         {"pic.pgd", second, PackZlib}});
+  const Bytes pack = BuildPack(
+      PackPar,
+      {{"pic.pgd", first, PackStored}, {"PIC.PGD", second, PackLzss}, {"pic.pgd", second, PackZlib}});
   const std::string path = Write("dup.par", pack);
   struct Case {
     const char* name;
@@ -160,9 +160,8 @@ TEST_F(PackListing, GetFileInfoFindsTheFirstOfAName) {
     int expected;
     size_t size;  // of the entry found
   } cases[] = {
-      {"pic.pgd", 0, 0, first.size()},        {"PIC.PGD", 0, 0, second.size()},
-      {"Pic.pgd", 0, 8, 0},                   {"Pic.pgd", 0x80, 0, first.size()},
-      {"pic.pg", 0x80, 8, 0},                 {"", 0, 8, 0},
+      {"pic.pgd", 0, 0, first.size()},    {"PIC.PGD", 0, 0, second.size()}, {"Pic.pgd", 0, 8, 0},
+      {"Pic.pgd", 0x80, 0, first.size()}, {"pic.pg", 0x80, 8, 0},           {"", 0, 8, 0},
   };
   for (const Case& c : cases) {
     HostArchiveRecord info;
@@ -173,11 +172,13 @@ TEST_F(PackListing, GetFileInfoFindsTheFirstOfAName) {
       EXPECT_STRCASEEQ(info.filename, c.name);
     }
     HostArchiveRecord fromMemory;
-    EXPECT_EQ(plugin.getFileInfo(reinterpret_cast<const char*>(pack.data()), static_cast<LONG_PTR>(pack.size()),
-                                 c.name, c.flag | 1, &fromMemory),
+    EXPECT_EQ(plugin.getFileInfo(reinterpret_cast<const char*>(pack.data()),
+                                 static_cast<LONG_PTR>(pack.size()), c.name, c.flag | 1, &fromMemory),
               c.expected)
         << c.name;
-    if (c.expected == 0) EXPECT_EQ(fromMemory.timestamp, 0u);
+    if (c.expected == 0) {
+      EXPECT_EQ(fromMemory.timestamp, 0u);
+    }
   }
 }
 

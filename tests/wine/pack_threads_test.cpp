@@ -22,7 +22,8 @@ struct PackUnderTest {
 };
 
 // Everything one thread sees of the packs; false at the first wrong answer.
-bool SameAnswers(const HostPackPlugin& plugin, const std::vector<PackUnderTest>& packs, const std::string& out) {
+bool SameAnswers(const HostPackPlugin& plugin, const std::vector<PackUnderTest>& packs,
+                 const std::string& out) {
   for (int round = 0; round < kRounds; ++round) {
     for (const PackUnderTest& pack : packs) {
       HLOCAL block = nullptr;
@@ -33,12 +34,14 @@ bool SameAnswers(const HostPackPlugin& plugin, const std::vector<PackUnderTest>&
         if (memcmp(&list.records[i], &pack.records[i], sizeof(HostArchiveRecord)) != 0) return false;
         HLOCAL memory = nullptr;
         const LONG_PTR position = static_cast<LONG_PTR>(pack.records[i].position);
-        if (plugin.getFile(pack.path.c_str(), position, reinterpret_cast<LPSTR>(&memory), kHostToMemory, nullptr,
-                           0) != 0 ||
+        if (plugin.getFile(pack.path.c_str(), position, reinterpret_cast<LPSTR>(&memory), kHostToMemory,
+                           nullptr, 0) != 0 ||
             TakeBlockBytes(memory) != pack.contents[i])
           return false;
-        if (plugin.getFile(pack.path.c_str(), position, const_cast<LPSTR>(out.c_str()), kHostToFolder, nullptr,
-                           0) != 0)
+        // A stored empty entry's position is the next entry's: its file has that name.
+        if (pack.records[i].compsize == 0) continue;
+        if (plugin.getFile(pack.path.c_str(), position, const_cast<LPSTR>(out.c_str()), kHostToFolder,
+                           nullptr, 0) != 0)
           return false;
         Bytes written;
         if (!ReadWideFile(WideFromAnsi(out + "\\" + pack.records[i].filename), &written) ||
