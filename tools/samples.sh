@@ -7,6 +7,13 @@
 # the 64-bit test host into out/bmp64/, which must match byte for byte. Icon
 # and sprite recognition are switched on in the private Wine prefix for the
 # run and put back as they were afterwards.
+#
+# Packs of every kind holding the same pictures (a PAR with LZSS and zlib
+# entries, a PVA, a plain FPK) land in out/packs/; the archive host opens each
+# through DravelloPack.spi and the pictures in it through Dravello.spi, as a
+# viewer shows an archive, into out/pack-bmp/PACK/ (and with the 64-bit
+# plug-ins into out/pack-bmp64/PACK/). Every bitmap must match the one of the
+# same picture opened loose, byte for byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
@@ -22,7 +29,7 @@ build_plugin() {
   mkdir -p "$build"
   echo "Building the plug-in and the test host in $build"
   if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/$2.cmake" &&
-    ninja -C "$build" dravello_plugin spihost make_samples; } >"$build/samples-build.log" 2>&1; then
+    ninja -C "$build" dravello_plugin dravello_pack_plugin spihost packhost make_samples; } >"$build/samples-build.log" 2>&1; then
     cat "$build/samples-build.log"
     exit 1
   fi
@@ -48,10 +55,10 @@ finish() {
 trap finish EXIT
 wine_env_start_bounded
 
-rm -rf out/samples out/bmp
-mkdir -p out/samples out/bmp
-echo "Sample pictures:"
-wine_bounded "$build/testhost/make_samples.exe" out/samples | sed 's/^/  /'
+rm -rf out/samples out/bmp out/packs
+mkdir -p out/samples out/bmp out/packs
+echo "Sample pictures and packs:"
+wine_bounded "$build/testhost/make_samples.exe" out/samples out/packs | sed 's/^/  /'
 
 # Icons and sprites carry no identifying bytes; recognition of them is off
 # until the settings switch it on ("BL": bit 0 inversion, 1 icons, 2 sprites).
@@ -92,3 +99,41 @@ if [ "$failed" -ne 0 ]; then
   exit 1
 fi
 echo "Done: $(ls out/bmp64 | wc -l) bitmaps in out/bmp64/, the same as the 32-bit ones"
+
+# open_packs BUILD ARCHIVE_PLUGIN IMAGE_PLUGIN OUTPUT: every sample pack through
+# the archive host into OUTPUT/PACK/; each bitmap must equal the loose one.
+open_packs() {
+  local packhost="$repo/build/$1/testhost/packhost.exe" output=$4
+  rm -rf "$output"
+  echo "Packs opened through $2 and $3:"
+  for pack in out/packs/*; do
+    local name
+    name=$(basename "$pack")
+    mkdir -p "$output/$name"
+    if ! wine_bounded "$packhost" "$2" "$3" "$pack" "$output/$name" | sed 's/^/  /'; then
+      echo "  $name could not be opened" >&2
+      failed=$((failed + 1))
+      continue
+    fi
+    local opened=0
+    for bmp in "$output/$name"/*.bmp; do
+      [ -e "$bmp" ] || continue
+      opened=$((opened + 1))
+      if ! cmp -s "$bmp" "out/bmp/$(basename "$bmp")"; then
+        echo "  $name: $(basename "$bmp") differs from the picture opened loose" >&2
+        failed=$((failed + 1))
+      fi
+    done
+    if [ "$opened" -eq 0 ]; then
+      echo "  $name: no picture came out" >&2
+      failed=$((failed + 1))
+    fi
+  done
+}
+open_packs win32 "$build/DravelloPack.spi" "$plugin" out/pack-bmp
+open_packs win64 "$repo/build/win64/DravelloPack.sph" "$repo/build/win64/Dravello.sph" out/pack-bmp64
+if [ "$failed" -ne 0 ]; then
+  echo "$failed pack checks failed" >&2
+  exit 1
+fi
+echo "Done: $(find out/pack-bmp out/pack-bmp64 -name '*.bmp' | wc -l) bitmaps from the packs, each the same as the loose one"
