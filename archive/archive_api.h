@@ -24,35 +24,24 @@ const int kRecordNameUnits = 200;
 
 #pragma pack(push, 1)
 // One entry of the list GetArchiveInfo hands over; method[0] == 0 ends it.
-struct ArchiveRecord {
+// NameChar is char for the ANSI functions, WCHAR for the W ones.
+template <typename NameChar>
+struct ArchiveRecordOf {
   char method[kRecordMethodBytes];
   ULONG_PTR position;   // of the entry's data in the file
   ULONG_PTR compsize;   // as stored
   ULONG_PTR filesize;   // original
   ULONG_PTR timestamp;  // the pack file's modification time, Unix seconds
-  char path[kRecordNameUnits];
-  char filename[kRecordNameUnits];
-  uint32_t crc;
-#ifdef _WIN64
-  uint8_t padding[4];
-#endif
-};
-
-// The same with UTF-16 names, for the W functions.
-struct ArchiveRecordW {
-  char method[kRecordMethodBytes];
-  ULONG_PTR position;
-  ULONG_PTR compsize;
-  ULONG_PTR filesize;
-  ULONG_PTR timestamp;
-  WCHAR path[kRecordNameUnits];
-  WCHAR filename[kRecordNameUnits];
+  NameChar path[kRecordNameUnits];
+  NameChar filename[kRecordNameUnits];
   uint32_t crc;
 #ifdef _WIN64
   uint8_t padding[4];
 #endif
 };
 #pragma pack(pop)
+typedef ArchiveRecordOf<char> ArchiveRecord;
+typedef ArchiveRecordOf<WCHAR> ArchiveRecordW;
 
 #ifdef _WIN64
 static_assert(sizeof(ArchiveRecord) == 448, "the 64-bit entry record is 448 bytes");

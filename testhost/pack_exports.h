@@ -13,34 +13,25 @@ const unsigned int kHostIgnoreCase = 0x80u;
 
 #pragma pack(push, 1)
 // One entry of the list; an empty method ends it. 428 bytes for 32-bit
-// plug-ins, 448 (4 bytes after the CRC) for 64-bit ones.
-struct HostArchiveRecord {
+// plug-ins, 448 (4 bytes after the CRC) for 64-bit ones; the W functions'
+// records have UTF-16 names (828 and 848 bytes).
+template <typename NameChar>
+struct HostArchiveRecordOf {
   char method[8];
   ULONG_PTR position;
   ULONG_PTR compsize;
   ULONG_PTR filesize;
   ULONG_PTR timestamp;
-  char path[200];
-  char filename[200];
-  uint32_t crc;
-#ifdef _WIN64
-  uint8_t padding[4];
-#endif
-};
-struct HostArchiveRecordW {
-  char method[8];
-  ULONG_PTR position;
-  ULONG_PTR compsize;
-  ULONG_PTR filesize;
-  ULONG_PTR timestamp;
-  WCHAR path[200];
-  WCHAR filename[200];
+  NameChar path[200];
+  NameChar filename[200];
   uint32_t crc;
 #ifdef _WIN64
   uint8_t padding[4];
 #endif
 };
 #pragma pack(pop)
+typedef HostArchiveRecordOf<char> HostArchiveRecord;
+typedef HostArchiveRecordOf<WCHAR> HostArchiveRecordW;
 #ifdef _WIN64
 static_assert(sizeof(HostArchiveRecord) == 448 && sizeof(HostArchiveRecordW) == 848, "64-bit records");
 #else

@@ -21,17 +21,13 @@ inline std::string MakeScratchFolder() {
   return "";
 }
 
-// Writes `bytes` as the file `name` in `folder`; returns its path ("" on failure).
-inline std::string WriteScratchFile(const std::string& folder, const std::string& name, const Bytes& bytes) {
-  std::string path = folder + "\\" + name;
-  HANDLE file =
-      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "";
-  DWORD written = 0;
-  BOOL ok =
-      bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == bytes.size() ? path : "";
+// The ANSI name in UTF-16.
+inline std::wstring WideFromAnsi(const std::string& text) {
+  std::wstring wide(text.size() + 1, L'\0');
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+  wide.resize(length > 0 ? length - 1 : 0);
+  return wide;
 }
 
 // Writes `bytes` as the file of that UTF-16 name; false on failure.
@@ -44,6 +40,12 @@ inline bool WriteWideFile(const std::wstring& name, const Bytes& bytes) {
       bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   CloseHandle(file);
   return ok && written == bytes.size();
+}
+
+// Writes `bytes` as the file `name` in `folder`; returns its path ("" on failure).
+inline std::string WriteScratchFile(const std::string& folder, const std::string& name, const Bytes& bytes) {
+  std::string path = folder + "\\" + name;
+  return WriteWideFile(WideFromAnsi(path), bytes) ? path : "";
 }
 
 // The whole file of that UTF-16 name; false when it cannot be read.
@@ -74,31 +76,13 @@ inline std::vector<std::wstring> FilesInFolder(const std::wstring& folder) {
   return names;
 }
 
-// Deletes the folder's files and the folder.
-inline void RemoveScratchFolder(const std::string& folder) {
-  if (folder.empty()) return;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        DeleteFileA((folder + "\\" + found.cFileName).c_str());
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryA(folder.c_str());
-}
-
 // Deletes the files of a folder named in UTF-16, and the folder.
 inline void RemoveWideFolder(const std::wstring& folder) {
   for (const std::wstring& name : FilesInFolder(folder)) DeleteFileW((folder + L"\\" + name).c_str());
   RemoveDirectoryW(folder.c_str());
 }
 
-inline std::wstring WideFromAnsi(const std::string& text) {
-  std::wstring wide(text.size() + 1, L'\0');
-  const int length =
-      MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-  wide.resize(length > 0 ? length - 1 : 0);
-  return wide;
+// Deletes the folder's files and the folder.
+inline void RemoveScratchFolder(const std::string& folder) {
+  if (!folder.empty()) RemoveWideFolder(WideFromAnsi(folder));
 }
