@@ -118,15 +118,15 @@ TEST_F(ConcurrentCalls, SettingsTheDialogAppliesMidwayHoldForEveryLaterCall) {
   const std::vector<std::vector<CallOutcome>> before = OutcomesAlone(entries, calls, primers);
 
   DialogRun dialog = {};
-  const SettingsChange change = {[&] {
-                                   dialog = RunSettingsDialog(plugin, nullptr, [&](DialogUser& user) {
-                                     PickColor(user, changedColor);
-                                     ClickCheckBox(user, kInvertBox);
-                                     ClickCheckBox(user, kIconBox);
-                                     PressButton(user, IDOK);
-                                   });
-                                 },
-                                 &after};
+  auto changeInTheDialog = [&] {
+    dialog = RunSettingsDialog(plugin, nullptr, [&](DialogUser& user) {
+      PickColor(user, changedColor);
+      ClickCheckBox(user, kInvertBox);
+      ClickCheckBox(user, kIconBox);
+      PressButton(user, IDOK);
+    });
+  };
+  const SettingsChange change = {changeInTheDialog, &after};
   const ConcurrentReport report = RunConcurrently(entries, calls, before, kThreads, kCallsPerThread, &change);
   Report("concurrent calls with the settings dialog's OK", report);
   EXPECT_EQ(dialog.result, 0);
