@@ -95,7 +95,7 @@ iconv -f CP932 -t UTF-8 "$folder/Dravello.txt" | grep -qF "Dravello ver.$version
 grep -qF "HKEY_CURRENT_USER\\Software\\Larkmoor\\Susie\\Plug-in\\Dravello" "$folder/Dravello.txt" ||
   fail "Dravello.txt does not name the settings key"
 
-# Exports and imports of every DLL.
+# Exports and imports of every DLL, and no build folder in it.
 for dll in $dlls; do
   case "$dll" in
     *.spi) objdump=i686-w64-mingw32-objdump ;;
@@ -103,6 +103,7 @@ for dll in $dlls; do
   esac
   sh tests/wine/check_exports.sh "$objdump" "$folder/$dll" >"$work/exports-$dll.txt" ||
     { cat "$work/exports-$dll.txt"; fail "$dll: exports or imports"; }
+  strings -a "$folder/$dll" | grep -qF "$work" && fail "$dll holds the build folder's path"
 done
 
 # The version information, read back under Wine as Explorer reads it.
