@@ -51,11 +51,11 @@ first="$work/first"
 dlls=$(cat "$first"/build/release-win32/release-files.txt "$first"/build/release-win64/release-files.txt |
   cut -d' ' -f1 | LC_ALL=C sort)
 for dll in Dravello.spi Dravello.sph; do
-  echo "$dll" | grep -qxF -f - <(echo "$dlls") || fail "the build does not list $dll"
+  grep -qxF "$dll" <<<"$dlls" || fail "the build does not list $dll"
 done
 for dll in $dlls; do
   case "$dll" in
-    *.spi) echo "$dlls" | grep -qxF "${dll%.spi}.sph" || fail "$dll has no 64-bit twin" ;;
+    *.spi) grep -qxF "${dll%.spi}.sph" <<<"$dlls" || fail "$dll has no 64-bit twin" ;;
     *.sph) ;;
     *) fail "the build lists $dll, neither a .spi nor a .sph" ;;
   esac
@@ -90,9 +90,9 @@ text_matches() {
 text_matches "$folder/Dravello.txt" CP932 "$first/release/Dravello.txt.in"
 text_matches "$folder/Dravello-en.txt" ASCII "$first/release/Dravello-en.txt.in"
 text_matches "$folder/LICENSE" ASCII "$first/LICENSE"
-iconv -f CP932 -t UTF-8 "$folder/Dravello.txt" | grep -qF "Dravello ver.$version" ||
-  fail "Dravello.txt does not name ver.$version"
-grep -qF "HKEY_CURRENT_USER\\Software\\Larkmoor\\Susie\\Plug-in\\Dravello" "$folder/Dravello.txt" ||
+readme=$(iconv -f CP932 -t UTF-8 "$folder/Dravello.txt")
+grep -qF "Dravello ver.$version" <<<"$readme" || fail "Dravello.txt does not name ver.$version"
+grep -qF 'HKEY_CURRENT_USER\Software\Larkmoor\Susie\Plug-in\Dravello' <<<"$readme" ||
   fail "Dravello.txt does not name the settings key"
 
 # Exports and imports of every DLL, and no build folder in it.
@@ -103,7 +103,7 @@ for dll in $dlls; do
   esac
   sh tests/wine/check_exports.sh "$objdump" "$folder/$dll" >"$work/exports-$dll.txt" ||
     { cat "$work/exports-$dll.txt"; fail "$dll: exports or imports"; }
-  strings -a "$folder/$dll" | grep -qF "$work" && fail "$dll holds the build folder's path"
+  grep -qF "$work" <<<"$(strings -a "$folder/$dll")" && fail "$dll holds the build folder's path"
 done
 
 # The version information, read back under Wine as Explorer reads it.
