@@ -28,6 +28,7 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
 else()
   set(DRAVELLO_PLUGIN_SUFFIX ".spi")
 endif()
+math(EXPR DRAVELLO_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
 set_target_properties(dravello_plugin PROPERTIES
   OUTPUT_NAME Dravello PREFIX "" SUFFIX ${DRAVELLO_PLUGIN_SUFFIX}
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
@@ -38,7 +39,6 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   target_link_options(dravello_plugin PRIVATE -Wl,--enable-stdcall-fixup)
 endif()
 target_link_libraries(dravello_plugin PRIVATE advapi32 user32 gdi32 comdlg32)
-math(EXPR DRAVELLO_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
 dravello_add_version_info(dravello_plugin "Dravello${DRAVELLO_PLUGIN_SUFFIX}"
   "P/ECE picture import plug-in for Susie (PGD, PID, PSP; ${DRAVELLO_BITS}-bit)"
   "Susie 用 P/ECE 画像読み込みプラグイン（PGD・PID・PSP、${DRAVELLO_BITS} ビット）")
