@@ -18,7 +18,9 @@ cd "$(dirname "$0")/.."
 repo="$PWD"
 dist="${1:-$repo/dist}"
 
-bash tools/ensure-packages.sh git cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix python3
+# zlib (libz-mingw-w64-dev) is linked into the archive plug-in.
+bash tools/ensure-packages.sh git cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
+  libz-mingw-w64-dev python3
 version=$(bash tools/project-version.sh)
 name="Dravello-$version"
 commit_time=$(git log -1 --format=%ct)

@@ -12,7 +12,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
 
-bash tools/ensure-packages.sh git python3 unzip g++-mingw-w64-i686-posix binutils-mingw-w64-i686 \
+bash tools/ensure-packages.sh git python3 unzip binutils g++-mingw-w64-i686-posix binutils-mingw-w64-i686 \
   binutils-mingw-w64-x86-64 || exit 1
 source tools/wine-env.sh
 source tools/wine-bounded.sh
