@@ -24,6 +24,8 @@ bash tools/ensure-packages.sh git cmake ninja-build g++-mingw-w64-i686-posix g++
 version=$(bash tools/project-version.sh)
 name="Dravello-$version"
 commit_time=$(git log -1 --format=%ct)
+# Tools that date what they write (the linker too, were its time stamp on)
+# take the commit's time.
 export SOURCE_DATE_EPOCH="$commit_time"
 if [ -n "$(git status --porcelain)" ]; then
   echo "note: the tree has uncommitted changes; the zip is not exactly that of commit $(git rev-parse --short HEAD)" >&2
