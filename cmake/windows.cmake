@@ -1,7 +1,14 @@
 # The plug-in DLL, the test host and the tests that load the real DLL under Wine.
 
-# The settings dialog template is compiled into the DLL.
+# The settings dialog template and the version information are compiled into
+# the DLL.
 enable_language(RC)
+include(${PROJECT_SOURCE_DIR}/cmake/version_info.cmake)
+
+# The same commit gives the same bytes wherever and whenever it is built: no
+# build folder in what the compiler writes, no time stamp in the PE header.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+add_link_options(-Wl,--no-insert-timestamp)
 
 add_library(dravello_plugin SHARED
   ${DRAVELLO_CORE_SOURCES}
@@ -21,6 +28,7 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
 else()
   set(DRAVELLO_PLUGIN_SUFFIX ".spi")
 endif()
+math(EXPR DRAVELLO_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
 set_target_properties(dravello_plugin PROPERTIES
   OUTPUT_NAME Dravello PREFIX "" SUFFIX ${DRAVELLO_PLUGIN_SUFFIX}
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
@@ -31,9 +39,16 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   target_link_options(dravello_plugin PRIVATE -Wl,--enable-stdcall-fixup)
 endif()
 target_link_libraries(dravello_plugin PRIVATE advapi32 user32 gdi32 comdlg32)
+dravello_add_version_info(dravello_plugin "Dravello${DRAVELLO_PLUGIN_SUFFIX}"
+  "P/ECE picture import plug-in for Susie (PGD, PID, PSP; ${DRAVELLO_BITS}-bit)"
+  "Susie 用 P/ECE 画像読み込みプラグイン（PGD・PID・PSP、${DRAVELLO_BITS} ビット）")
 
-foreach(part testhost tests/wine)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/${part}/CMakeLists.txt)
-    add_subdirectory(${part})
-  endif()
-endforeach()
+# The test host and the tests; a release build (BUILD_TESTING off) makes the
+# DLLs alone.
+if(BUILD_TESTING)
+  foreach(part testhost tests/wine)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${part}/CMakeLists.txt)
+      add_subdirectory(${part})
+    endif()
+  endforeach()
+endif()
