@@ -6,6 +6,11 @@ if(DRAVELLO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+option(DRAVELLO_SANITIZE_THREADS "Build with the thread sanitizer" OFF)
+if(DRAVELLO_SANITIZE_THREADS)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 add_library(dravello_core STATIC
   ${DRAVELLO_CORE_SOURCES}
@@ -22,7 +27,7 @@ target_link_libraries(dravello_packs PUBLIC dravello_core ZLIB::ZLIB)
 
 # A build folder may take only some of the parts, e.g. the fuzzer's own
 # folder: -DDRAVELLO_NATIVE_PARTS=fuzz.
-set(DRAVELLO_NATIVE_PARTS "tests/unit;bench;fuzz;cli" CACHE STRING "Native parts to build, where present")
+set(DRAVELLO_NATIVE_PARTS "tests/unit;tests/threads;bench;fuzz;cli" CACHE STRING "Native parts to build, where present")
 foreach(part ${DRAVELLO_NATIVE_PARTS})
   if(EXISTS ${PROJECT_SOURCE_DIR}/${part}/CMakeLists.txt)
     add_subdirectory(${part})

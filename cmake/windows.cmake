@@ -1,7 +1,14 @@
 # The plug-in DLL, the test host and the tests that load the real DLL under Wine.
 
-# The settings dialog template is compiled into the DLL.
+# The settings dialog template and the version information are compiled into
+# the DLL.
 enable_language(RC)
+include(${PROJECT_SOURCE_DIR}/cmake/version_info.cmake)
+
+# The same commit gives the same bytes wherever and whenever it is built: no
+# build folder in what the compiler writes, no time stamp in the PE header.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+add_link_options(-Wl,--no-insert-timestamp)
 
 add_library(dravello_plugin SHARED
   ${DRAVELLO_CORE_SOURCES}
@@ -20,6 +27,7 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
 else()
   set(DRAVELLO_PLUGIN_SUFFIX ".spi")
 endif()
+math(EXPR DRAVELLO_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
 
 # dravello_plugin_dll(TARGET NAME): a plug-in DLL as hosts load it, NAME.spi
 # or NAME.sph in the build folder.
@@ -39,6 +47,9 @@ endfunction()
 
 dravello_plugin_dll(dravello_plugin Dravello)
 target_link_libraries(dravello_plugin PRIVATE advapi32 user32 gdi32 comdlg32)
+dravello_add_version_info(dravello_plugin "Dravello${DRAVELLO_PLUGIN_SUFFIX}"
+  "P/ECE picture import plug-in for Susie (PGD, PID, PSP; ${DRAVELLO_BITS}-bit)"
+  "Susie 用 P/ECE 画像読み込みプラグイン（PGD・PID・PSP、${DRAVELLO_BITS} ビット）")
 
 # Pack reading for the archive plug-in and the Windows test programs, with
 # zlib linked in statically (Debian's libz-mingw-w64-dev), so that no zlib
@@ -65,9 +76,16 @@ add_library(dravello_pack_plugin SHARED
 dravello_plugin_dll(dravello_pack_plugin DravelloPack)
 target_compile_definitions(dravello_pack_plugin PRIVATE DRAVELLO_VERSION="${PROJECT_VERSION}")
 target_link_libraries(dravello_pack_plugin PRIVATE dravello_packs)
+dravello_add_version_info(dravello_pack_plugin "DravelloPack${DRAVELLO_PLUGIN_SUFFIX}"
+  "P/ECE pack archive plug-in for Susie (FPK, PAR, PVA; ${DRAVELLO_BITS}-bit)"
+  "Susie 用 P/ECE パック書庫プラグイン（FPK・PAR・PVA、${DRAVELLO_BITS} ビット）")
 
-foreach(part testhost tests/wine)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/${part}/CMakeLists.txt)
-    add_subdirectory(${part})
-  endif()
-endforeach()
+# The test host and the tests; a release build (BUILD_TESTING off) makes the
+# DLLs alone.
+if(BUILD_TESTING)
+  foreach(part testhost tests/wine)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${part}/CMakeLists.txt)
+      add_subdirectory(${part})
+    endif()
+  endforeach()
+endif()

@@ -25,9 +25,9 @@ void StoreLittle16(uint8_t* p, uint16_t value) {
   p[1] = static_cast<uint8_t>(value >> 8);
 }
 
-// BITMAPINFOHEADER, then the palette completed from DisplayPalette; the block
-// is zero-filled, so the fields left out stay 0.
-void FillBitmapInfo(uint8_t* info, const PictureLayout& layout) {
+// BITMAPINFOHEADER, then the palette; the block is zero-filled, so the
+// fields left out stay 0.
+void FillBitmapInfo(uint8_t* info, const PictureLayout& layout, const RgbQuad* palette) {
   const uint32_t width = static_cast<uint32_t>(layout.width);
   const uint32_t height = static_cast<uint32_t>(layout.height);
   StoreLittle32(info + 0, kBitmapInfoHeaderSize);
@@ -38,11 +38,36 @@ void FillBitmapInfo(uint8_t* info, const PictureLayout& layout) {
   StoreLittle32(info + 16, 0);  // BI_RGB
   StoreLittle32(info + 20, ((width + 3) & ~3u) * height);
   StoreLittle32(info + 32, kPaletteEntries);
-  for (int entry = 1; entry <= 3; ++entry) {
-    DisplayPalette[entry].green = DisplayPalette[entry].blue;
-    DisplayPalette[entry].red = DisplayPalette[entry].blue;
+  memcpy(info + kBitmapInfoHeaderSize, palette, sizeof(RgbQuad) * kPaletteEntries);
+}
+
+// What a GetPicture call takes from the shared state for its conversion.
+struct RecognisedPicture {
+  int recognised;
+  PictureLayout layout;
+  bool invert;
+  RgbQuad palette[kPaletteEntries];
+};
+
+// Recognises the input and copies what the conversion needs, under the
+// shared-state lock: once it is released, another call may recognise another
+// picture. DisplayPalette's grey entries are completed on the way (red and
+// green as blue), as every delivered palette has them.
+void Recognise(PlatformPath fileName, const uint8_t* memory, uint64_t memorySize, bool fromMemory,
+               RecognisedPicture* picture) {
+  PlatformLockSharedState();
+  picture->recognised =
+      fromMemory ? ProbeImage(NoPath(), memory, memorySize) : ProbeImage(fileName, nullptr, 0);
+  if (picture->recognised != kNotRecognised) {
+    picture->layout = CurrentLayout();
+    picture->invert = PluginSettings.invertLevels;
+    for (int entry = 1; entry <= 3; ++entry) {
+      DisplayPalette[entry].green = DisplayPalette[entry].blue;
+      DisplayPalette[entry].red = DisplayPalette[entry].blue;
+    }
+    memcpy(picture->palette, DisplayPalette, sizeof DisplayPalette);
   }
-  memcpy(info + kBitmapInfoHeaderSize, DisplayPalette, sizeof DisplayPalette);
+  PlatformUnlockSharedState();
 }
 
 void ReleaseBlocks(BlockHandle* bitmapInfoHandle, BlockHandle* bitsHandle) {
@@ -83,20 +108,16 @@ int GetPictureFrom(PlatformPath fileName, const uint8_t* memory, intptr_t len, u
                    BlockHandle* bitmapInfoHandle, BlockHandle* bitsHandle, ProgressProc progress,
                    intptr_t userData) {
   const bool fromMemory = (flag & 7u) != 0;
-  int recognised = kNotRecognised;
-  uint64_t memorySize = len > 0 ? static_cast<uint64_t>(len) : 0;
-  if (fromMemory) {
-    if (memory == nullptr) return kResultNotRecognised;
-    recognised = ProbeImage(NoPath(), memory, memorySize);
-  } else {
-    recognised = ProbeImage(fileName, nullptr, 0);
-  }
-  if (recognised == kNotRecognised) return kResultNotRecognised;
+  const uint64_t memorySize = len > 0 ? static_cast<uint64_t>(len) : 0;
+  if (fromMemory && memory == nullptr) return kResultNotRecognised;
+  RecognisedPicture picture;
+  Recognise(fileName, memory, memorySize, fromMemory, &picture);
+  if (picture.recognised == kNotRecognised) return kResultNotRecognised;
 
-  const PictureLayout layout = CurrentLayout();
+  const PictureLayout& layout = picture.layout;
   // An empty file passes as a sprite of width 0; no host can show that.
   if (layout.width <= 0 || layout.height <= 0) return kResultNotRecognised;
-  const uint64_t dataOffset = recognised == kRecognisedPgd ? kPgdHeaderSize : 0;
+  const uint64_t dataOffset = picture.recognised == kRecognisedPgd ? kPgdHeaderSize : 0;
   const uint64_t declared = PictureDataSize(layout);
 
   BlockHandle infoBlock = PlatformAllocBlock(kBitmapInfoBlockSize);
@@ -114,7 +135,7 @@ int GetPictureFrom(PlatformPath fileName, const uint8_t* memory, intptr_t len, u
     ReleaseBlocks(bitmapInfoHandle, bitsHandle);
     return kResultOutOfMemory;
   }
-  FillBitmapInfo(info, layout);
+  FillBitmapInfo(info, layout, picture.palette);
 
   SourceBytes source = {nullptr, 0};
   uint8_t* buffer = nullptr;
@@ -130,7 +151,7 @@ int GetPictureFrom(PlatformPath fileName, const uint8_t* memory, intptr_t len, u
   }
   if (source.size > declared) source.size = declared;
 
-  int result = ConvertPicture(layout, source, PluginSettings.invertLevels, pixels, progress, userData);
+  int result = ConvertPicture(layout, source, picture.invert, pixels, progress, userData);
   PlatformFreeBuffer(buffer);
   if (result != kResultSuccess) {
     ReleaseBlocks(bitmapInfoHandle, bitsHandle);

@@ -5,29 +5,36 @@
 #include "formats/image_kind.h"
 #include "formats/probe_image.h"
 #include "host/plugin_api.h"
+#include "platform/platform.h"
 
 int IsSupportedFrom(PlatformPath fileName, uintptr_t dw) {
   // A value below 0x10000 is the handle of the opened file, which is not
   // used: the file is looked at by name. Anything else is the address of the
   // file's first bytes (the host's buffer holds at least 2 KB).
-  if ((dw >> 16) == 0) return ProbeImage(fileName, nullptr, 0) != kNotRecognised ? 1 : 0;
-  const uint8_t* head = reinterpret_cast<const uint8_t*>(dw);
-  return ProbeImage(fileName, head, kPgdHeaderSize) != kNotRecognised ? 1 : 0;
+  const uint8_t* head = (dw >> 16) == 0 ? nullptr : reinterpret_cast<const uint8_t*>(dw);
+  PlatformLockSharedState();
+  const int recognised = ProbeImage(fileName, head, head != nullptr ? kPgdHeaderSize : 0);
+  PlatformUnlockSharedState();
+  return recognised != kNotRecognised ? 1 : 0;
 }
 
 int GetPictureInfoFrom(PlatformPath fileName, const uint8_t* memory, intptr_t len, uint32_t flag,
                        ImageInfoBlock* info) {
-  int recognised = kNotRecognised;
-  if ((flag & 7u) == 0) {
-    recognised = ProbeImage(fileName, nullptr, 0);
-  } else if (memory != nullptr) {
-    recognised = ProbeImage(NoPath(), memory, len > 0 ? static_cast<uint64_t>(len) : 0);
-  }
+  const bool fromMemory = (flag & 7u) != 0;
+  if (fromMemory && memory == nullptr) return kResultNotRecognised;
+  // The size is copied under the lock, before another call can recognise
+  // another picture.
+  PlatformLockSharedState();
+  const int recognised = fromMemory ? ProbeImage(NoPath(), memory, len > 0 ? static_cast<uint64_t>(len) : 0)
+                                    : ProbeImage(fileName, nullptr, 0);
+  const int32_t width = CurrentImage.width;
+  const int32_t height = CurrentImage.height;
+  PlatformUnlockSharedState();
   if (recognised == kNotRecognised || info == nullptr) return kResultNotRecognised;
   info->left = 0;
   info->top = 0;
-  info->width = CurrentImage.width;
-  info->height = CurrentImage.height;
+  info->width = width;
+  info->height = height;
   info->xDensity = 0;
   info->yDensity = 0;
   info->colorDepth = 8;

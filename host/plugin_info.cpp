@@ -4,14 +4,17 @@
 
 #include "host/info_text.h"
 #include "host/plugin_api.h"
+#include "platform/platform.h"
 #include "settings/plugin_settings.h"
 
 // "\xA5" below is the half-width middle dot of code page 932.
 const char kAboutEnd[] = ") to DIB filter ver.3.10 (C) Larkmoor";
 
 int GatherInfoPieces(int32_t infoNo, const char* pieces[kMostInfoPieces]) {
+  PlatformLockSharedState();
   const bool icons = PluginSettings.iconSupport;
   const bool sprites = PluginSettings.spriteSupport;
+  PlatformUnlockSharedState();
   int count = 0;
   switch (infoNo) {
     case 0:

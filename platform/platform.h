@@ -1,5 +1,5 @@
-// The small interface the recognition and conversion code uses to reach files
-// and memory. On Windows it is kernel32; natively it is POSIX and the C
+// The small interface the recognition and conversion code uses to reach files,
+// memory and the lock of the state its calls share. On Windows it is kernel32; natively it is POSIX and the C
 // allocator, so the same decoding code runs in unit tests and benchmarks.
 #pragma once
 
@@ -42,3 +42,12 @@ void PlatformFreeBlock(void* block);
 // (GlobalAlloc on Windows).
 uint8_t* PlatformAllocBuffer(uint64_t size);
 void PlatformFreeBuffer(uint8_t* buffer);
+
+// The one lock over the state every call of the library shares: the picture
+// recognition looked at last, the display palette and the settings. A call
+// holds it while it recognises its input and copies what it needs from that
+// state, never while it reads pixel data, converts or calls back the host,
+// so that several pictures still decode at once. Not recursive. It needs no
+// set-up: it is ready before the library's first call.
+void PlatformLockSharedState();
+void PlatformUnlockSharedState();

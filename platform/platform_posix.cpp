@@ -1,19 +1,25 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 
 namespace {
 
-int liveAllocations = 0;
-int allocationsBeforeFailure = -1;
-uint64_t lastBufferSize = 0;
-int openFiles = 0;
-int opensBeforeFailure = -1;
+pthread_mutex_t sharedStateLock = PTHREAD_MUTEX_INITIALIZER;
+
+// The test hooks' counts, kept right when calls run on several threads.
+std::atomic<int> liveAllocations(0);
+std::atomic<int> allocationsBeforeFailure(-1);
+std::atomic<uint64_t> lastBufferSize(0);
+std::atomic<int> openFiles(0);
+std::atomic<int> opensBeforeFailure(-1);
 
 void* AllocZeroed(uint64_t size) {
   if (allocationsBeforeFailure == 0) return nullptr;
@@ -88,6 +94,9 @@ uint8_t* PlatformAllocBuffer(uint64_t size) {
   return static_cast<uint8_t*>(AllocZeroed(size));
 }
 void PlatformFreeBuffer(uint8_t* buffer) { Release(buffer); }
+
+void PlatformLockSharedState() { pthread_mutex_lock(&sharedStateLock); }
+void PlatformUnlockSharedState() { pthread_mutex_unlock(&sharedStateLock); }
 
 int PlatformLiveAllocations() { return liveAllocations; }
 void PlatformFailAllocationsAfter(int count) { allocationsBeforeFailure = count; }

@@ -2,6 +2,14 @@
 
 #include "platform/platform.h"
 
+namespace {
+
+// A slim reader/writer lock initialised statically: nothing to set up at
+// load, nothing that can fail, and nothing to delete at unload.
+SRWLOCK sharedStateLock = SRWLOCK_INIT;
+
+}  // namespace
+
 PlatformFile PlatformOpenRead(PlatformPath path) {
   HANDLE file = INVALID_HANDLE_VALUE;
   if (path.ansi != nullptr) {
@@ -64,3 +72,6 @@ uint8_t* PlatformAllocBuffer(uint64_t size) {
 void PlatformFreeBuffer(uint8_t* buffer) {
   if (buffer != nullptr) GlobalFree(buffer);
 }
+
+void PlatformLockSharedState() { AcquireSRWLockExclusive(&sharedStateLock); }
+void PlatformUnlockSharedState() { ReleaseSRWLockExclusive(&sharedStateLock); }

@@ -1,5 +1,8 @@
 #include "settings/plugin_settings.h"
 
+#include "formats/probe_image.h"
+#include "platform/platform.h"
+
 PluginSettingsRecord PluginSettings = {true, kDefaultTransparentColor, false, false};
 
 void ResetPluginSettings() {
@@ -7,4 +10,18 @@ void ResetPluginSettings() {
   PluginSettings.transparentColor = kDefaultTransparentColor;
   PluginSettings.iconSupport = false;
   PluginSettings.spriteSupport = false;
+}
+
+void ApplyPluginSettings(const PluginSettingsRecord& chosen) {
+  PlatformLockSharedState();
+  PluginSettings = chosen;
+  SetTransparentPaletteEntry(chosen.transparentColor);
+  PlatformUnlockSharedState();
+}
+
+PluginSettingsRecord CurrentPluginSettings() {
+  PlatformLockSharedState();
+  const PluginSettingsRecord settings = PluginSettings;
+  PlatformUnlockSharedState();
+  return settings;
 }

@@ -21,6 +21,14 @@ extern PluginSettingsRecord PluginSettings;
 // Puts the defaults back: inversion on, green, icons and sprites off.
 void ResetPluginSettings();
 
+// What the settings dialog's OK does to the running library: `chosen` holds
+// for every call that starts after it, and palette entry 4 takes its colour.
+// Both take the shared-state lock (platform.h), so they may run while other
+// threads call the library.
+void ApplyPluginSettings(const PluginSettingsRecord& chosen);
+// A copy of the settings in force.
+PluginSettingsRecord CurrentPluginSettings();
+
 // Exchanges the red and blue bytes and clears the top byte: a PackedRgb
 // becomes a COLORREF and a COLORREF becomes a PackedRgb.
 inline uint32_t ToColorref(uint32_t color) {

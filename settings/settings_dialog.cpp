@@ -5,7 +5,6 @@
 
 #include <commdlg.h>
 
-#include "formats/probe_image.h"
 #include "settings/settings_dialog_ids.h"
 #include "settings/settings_dialog_notice.h"
 #include "settings/settings_store.h"
@@ -33,10 +32,11 @@ void ShowOnSwatch(HWND dialog, PackedRgb color) {
 }
 
 void InitDialog(HWND dialog) {
-  dialogColor = PluginSettings.transparentColor;
-  SetCheck(dialog, IDC_INVERT_LEVELS, PluginSettings.invertLevels);
-  SetCheck(dialog, IDC_ICON_SUPPORT, PluginSettings.iconSupport);
-  SetCheck(dialog, IDC_SPRITE_SUPPORT, PluginSettings.spriteSupport);
+  const PluginSettingsRecord settings = CurrentPluginSettings();
+  dialogColor = settings.transparentColor;
+  SetCheck(dialog, IDC_INVERT_LEVELS, settings.invertLevels);
+  SetCheck(dialog, IDC_ICON_SUPPORT, settings.iconSupport);
+  SetCheck(dialog, IDC_SPRITE_SUPPORT, settings.spriteSupport);
   ShowOnSwatch(dialog, dialogColor);
   HWND swatch = GetDlgItem(dialog, IDC_COLOR_SWATCH);
   previousSwatchProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(swatch, GWLP_WNDPROC));
@@ -64,17 +64,20 @@ void EndSettingsDialog(HWND dialog) {
   EndDialog(dialog, 1);
 }
 
+// Applies the settings at once (calls on other threads that start after this
+// follow them), then tells about a restart and stores them, with the
+// shared-state lock no longer held.
 void ApplySettings(HWND dialog) {
-  PluginSettings.invertLevels = IsChecked(dialog, IDC_INVERT_LEVELS);
-  PluginSettings.transparentColor = dialogColor;
-  SetTransparentPaletteEntry(dialogColor);
-  const bool oldIconSupport = PluginSettings.iconSupport;
-  const bool oldSpriteSupport = PluginSettings.spriteSupport;
-  PluginSettings.iconSupport = IsChecked(dialog, IDC_ICON_SUPPORT);
-  PluginSettings.spriteSupport = IsChecked(dialog, IDC_SPRITE_SUPPORT);
-  if (PluginSettings.iconSupport != oldIconSupport || PluginSettings.spriteSupport != oldSpriteSupport)
+  const PluginSettingsRecord old = CurrentPluginSettings();
+  PluginSettingsRecord chosen;
+  chosen.invertLevels = IsChecked(dialog, IDC_INVERT_LEVELS);
+  chosen.transparentColor = dialogColor;
+  chosen.iconSupport = IsChecked(dialog, IDC_ICON_SUPPORT);
+  chosen.spriteSupport = IsChecked(dialog, IDC_SPRITE_SUPPORT);
+  ApplyPluginSettings(chosen);
+  if (chosen.iconSupport != old.iconSupport || chosen.spriteSupport != old.spriteSupport)
     ShowRestartNotice(dialog);
-  SaveSettings();
+  SaveSettings(chosen);
 }
 
 }  // namespace

@@ -47,16 +47,16 @@ void LoadSettings() {
   RegCloseKey(key);
 }
 
-void SaveSettings() {
+void SaveSettings(const PluginSettingsRecord& settings) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                       nullptr, &key, nullptr) != ERROR_SUCCESS)
     return;
-  SetDword(key, kColorValue, PluginSettings.transparentColor);
+  SetDword(key, kColorValue, settings.transparentColor);
   DWORD levels = 0;
-  if (PluginSettings.spriteSupport) levels += kSpriteBit;
-  if (PluginSettings.iconSupport) levels += kIconBit;
-  if (PluginSettings.invertLevels) levels += kInvertBit;
+  if (settings.spriteSupport) levels += kSpriteBit;
+  if (settings.iconSupport) levels += kIconBit;
+  if (settings.invertLevels) levels += kInvertBit;
   SetDword(key, kLevelsValue, levels);
   RegCloseKey(key);
 }

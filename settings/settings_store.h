@@ -4,11 +4,13 @@
 
 #include <windows.h>
 
+#include "settings/plugin_settings.h"
+
 // The library's instance handle, for finding the dialog template.
 extern HINSTANCE moduleInstance;
 
 // Reads the stored settings into PluginSettings; what is missing or malformed
 // keeps its value.
 void LoadSettings();
-// Writes PluginSettings to the registry; failures are silent.
-void SaveSettings();
+// Writes `settings` to the registry; failures are silent.
+void SaveSettings(const PluginSettingsRecord& settings);

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Native stage: the unit tests under the address and undefined-behaviour
-# sanitizers (build/native-asan), then the conversion benchmark in an
-# optimised build (build/native), run once briefly to show that it works.
+# sanitizers (build/native-asan), the calls from eight threads at once under
+# the thread sanitizer (build/native-tsan), then the conversion benchmark in
+# an optimised build (build/native), run once briefly to show that it works.
 # Speed is reported, not asserted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The native build holds the unit tests, the benchmark and the converter, so
-# it needs the packages of all three.
-bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev
+# it needs the packages of all three; libtsan2 is gcc's thread sanitizer.
+bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev googletest libgtest-dev \
+  libbenchmark-dev libtsan2
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -16,6 +18,13 @@ echo "--- unit tests (sanitizers)"
 cmake -S . -B build/native-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDRAVELLO_SANITIZE=ON
 cmake --build build/native-asan
 (cd build/native-asan && ctest --output-on-failure -j "$jobs")
+
+echo "--- calls from several threads (thread sanitizer)"
+cmake -S . -B build/native-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDRAVELLO_NATIVE_PARTS=tests/threads \
+  -DDRAVELLO_SANITIZE_THREADS=ON
+cmake --build build/native-tsan
+# Any report of the sanitizer fails the run.
+(cd build/native-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --output-on-failure)
 
 echo "--- conversion benchmark (optimised)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_SANITIZE=OFF

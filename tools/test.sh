@@ -5,7 +5,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-stages=(format native wine fuzz cli)
+stages=(format native wine fuzz cli release)
 passed=0
 failed=0
 failures=()

@@ -110,6 +110,9 @@ TEST_F(PluginInfoAboutTest, BeginsWithThePiecesOfTheSupportsThatAreOn) {
     ASSERT_GE(length, static_cast<int>(strlen(c.beginning)));
     EXPECT_EQ(length, static_cast<int>(strlen(buf)));
     EXPECT_EQ(std::string(buf, strlen(c.beginning)), c.beginning);
+    // The version in the text is the project's one version.
+    const std::string version = "ver." DRAVELLO_VERSION;
+    EXPECT_EQ(std::string(c.beginning).substr(strlen(c.beginning) - version.size()), version);
     // Anything after the version is the authorship notice, after a blank.
     if (length > static_cast<int>(strlen(c.beginning))) {
       EXPECT_EQ(buf[strlen(c.beginning)], ' ');

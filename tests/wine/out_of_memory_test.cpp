@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/wine/expected_dib.h"
+#include "tests/wine/heap_census.h"
 #include "tests/wine/plugin_fixture.h"
 
 namespace {
@@ -60,26 +61,6 @@ AddressSpace SurveyAddressSpace() {
     at = static_cast<const uint8_t*>(region.BaseAddress) + region.RegionSize;
   }
   return survey;
-}
-
-// The busy blocks of the process heap, where LocalAlloc takes its blocks.
-struct HeapCensus {
-  size_t blocks;
-  uint64_t bytes;
-};
-
-HeapCensus CountProcessHeap() {
-  HeapCensus census = {0, 0};
-  HANDLE heap = GetProcessHeap();
-  HeapLock(heap);
-  PROCESS_HEAP_ENTRY entry = {};
-  while (HeapWalk(heap, &entry)) {
-    if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) == 0) continue;
-    census.blocks += 1;
-    census.bytes += entry.cbData;
-  }
-  HeapUnlock(heap);
-  return census;
 }
 
 class OutOfMemory : public PluginTest {};

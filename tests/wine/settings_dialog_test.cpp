@@ -18,7 +18,7 @@ const wchar_t kNoticeText[] =
     L"「アイコン（PID）／スプライト（PSP）ファイル対応」の変更は\n"
     L"SUSIE を再起動するまでメニューなどの「ファイルを開く」に反映されません。\n"
     L"\n"
-    L"再起動しなくても処理には反映さます。";
+    L"再起動しなくても処理には反映されます。";
 
 // The colour as "TC" stores it: blue low, red high.
 uint32_t Packed(COLORREF color) {

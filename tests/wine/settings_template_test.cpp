@@ -188,8 +188,8 @@ TEST_F(SettingsTemplate, DialogFrameCaptionAndFont) {
   EXPECT_EQ(dialog.cy, 161);
   EXPECT_EQ(dialog.menu, L"");
   EXPECT_EQ(dialog.windowClass, L"");
-  // Two blanks before the version.
-  EXPECT_EQ(dialog.caption, L"Dravelo 設定  v3.10");
+  // Two blanks before the version, which is the project's one version.
+  EXPECT_EQ(dialog.caption, L"Dravello 設定  v" DRAVELLO_VERSION);
   EXPECT_EQ(dialog.pointSize, 9);
   EXPECT_EQ(dialog.font, L"ＭＳ Ｐゴシック");
 }

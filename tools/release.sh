@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Makes the release a user downloads: builds the DLLs that ship (the ones the
+# Windows build lists in release-files.txt), 32-bit in build/release-win32 and
+# 64-bit in build/release-win64, without the tests and stripped, and writes
+# dist/Dravello-VERSION.zip with its SHA-256 sum beside it
+# (dist/Dravello-VERSION.zip.sha256). The zip holds one folder,
+# Dravello-VERSION/, with the DLLs, Dravello.txt (the Japanese readme, in code
+# page 932), Dravello-en.txt, LICENSE and SHA256SUMS of those files; the text
+# files have CRLF line ends, for Notepad.
+#
+# The same commit gives the same bytes wherever and whenever it is built: the
+# DLLs carry no time stamp and no build folder, and the zip's entries are in
+# sorted order with fixed permissions, dated with the commit's time.
+# VERSION is the project's one version (tools/project-version.sh).
+# Usage: release.sh [OUTPUT_FOLDER]   (default: dist/ in the tree)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo="$PWD"
+dist="${1:-$repo/dist}"
+
+# zlib (libz-mingw-w64-dev) is linked into the archive plug-in.
+bash tools/ensure-packages.sh git cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
+  libz-mingw-w64-dev python3
+version=$(bash tools/project-version.sh)
+name="Dravello-$version"
+commit_time=$(git log -1 --format=%ct)
+# Tools that date what they write (the linker too, were its time stamp on)
+# take the commit's time.
+export SOURCE_DATE_EPOCH="$commit_time"
+if [ -n "$(git status --porcelain)" ]; then
+  echo "note: the tree has uncommitted changes; the zip is not exactly that of commit $(git rev-parse --short HEAD)" >&2
+fi
+
+folder="$repo/build/release/$name"
+rm -rf "$repo/build/release"
+mkdir -p "$folder"
+
+# The DLLs, each build listing its own ("NAME PATH" lines).
+for entry in win32:mingw-i686 win64:mingw-x86_64; do
+  build="$repo/build/release-${entry%%:*}"
+  mkdir -p "$build"
+  echo "Building the ${entry%%:*} DLLs in $build"
+  if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/${entry#*:}.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_SHARED_LINKER_FLAGS=-s &&
+    ninja -C "$build"; } >"$build/release-build.log" 2>&1; then
+    cat "$build/release-build.log"
+    exit 1
+  fi
+  while read -r file path; do
+    cp "$path" "$folder/$file"
+  done <"$build/release-files.txt"
+done
+
+# text_file SOURCE NAME ENCODING: SOURCE (UTF-8, LF) with @VERSION@ filled in,
+# written as NAME with CRLF line ends in ENCODING. Fails when the encoding
+# cannot hold every character exactly (the text read back differs).
+text_file() {
+  local filled
+  filled=$(sed "s/@VERSION@/$version/g" "$1"; echo x)
+  filled=${filled%x}
+  if ! printf '%s' "$filled" | sed 's/$/\r/' | iconv -f UTF-8 -t "$3" >"$folder/$2" ||
+    [ "$(iconv -f "$3" -t UTF-8 "$folder/$2" | sed 's/\r$//'; echo x)" != "${filled}x" ]; then
+    echo "$1 does not convert to $3 without loss" >&2
+    exit 1
+  fi
+}
+text_file release/Dravello.txt.in Dravello.txt CP932
+text_file release/Dravello-en.txt.in Dravello-en.txt ASCII
+text_file LICENSE LICENSE ASCII
+# Each readme's history names the version that ships.
+for readme in release/Dravello.txt.in release/Dravello-en.txt.in; do
+  if ! grep -qE "^ver\.${version//./\\.}( |$)" "$readme"; then
+    echo "$readme has no history entry \"ver.$version\"" >&2
+    exit 1
+  fi
+done
+
+(cd "$folder" && LC_ALL=C sha256sum $(ls | LC_ALL=C sort) >SHA256SUMS)
+
+mkdir -p "$dist"
+python3 - "$folder" "$dist/$name.zip" "$commit_time" <<'PYTHON'
+import os, sys, time, zipfile
+
+folder, output, commit_time = sys.argv[1], sys.argv[2], int(sys.argv[3])
+name = os.path.basename(folder)
+# Zip dates are local times from 1980 on, in steps of two seconds; the
+# commit's time is taken in UTC so the time zone of the build does not count.
+date = time.gmtime(max(commit_time, 315532800))[:6]
+date = date[:5] + (date[5] - date[5] % 2,)
+
+
+def entry(path, mode):
+    info = zipfile.ZipInfo(path, date)
+    info.create_system = 3  # the permissions below are Unix ones
+    info.external_attr = mode << 16
+    return info
+
+
+with zipfile.ZipFile(output + ".part", "w") as archive:
+    archive.writestr(entry(name + "/", 0o40755), b"")
+    for file in sorted(os.listdir(folder)):
+        info = entry(name + "/" + file, 0o100644)
+        info.compress_type = zipfile.ZIP_DEFLATED
+        with open(os.path.join(folder, file), "rb") as f:
+            archive.writestr(info, f.read(), compresslevel=9)
+os.replace(output + ".part", output)
+PYTHON
+(cd "$dist" && sha256sum "$name.zip" >"$name.zip.sha256")
+
+echo "Wrote $dist/$name.zip:"
+for file in "$folder"/*; do
+  echo "  $(basename "$file") ($(stat -c %s "$file") bytes)"
+done
+cat "$dist/$name.zip.sha256"

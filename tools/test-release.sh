@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The release stage: tools/release.sh run in two fresh clones of the current
+# commit (in folders of different names, one after the other) must give the
+# same zip and sum byte for byte. The zip is then checked: its file list (one
+# folder named like the zip, the DLLs the build lists, the readmes, LICENSE,
+# SHA256SUMS), the sums, every DLL's exports and imports
+# (tests/wine/check_exports.sh) and its version information as Windows reads
+# it (GetFileVersionInfo, under Wine), and the text files: the Japanese readme
+# decodes from code page 932, and every text file has CRLF line ends and reads
+# back as its source in the commit. Uncommitted changes are not part of it.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+repo="$PWD"
+
+bash tools/ensure-packages.sh git python3 unzip binutils g++-mingw-w64-i686-posix binutils-mingw-w64-i686 \
+  binutils-mingw-w64-x86-64 || exit 1
+source tools/wine-env.sh
+source tools/wine-bounded.sh
+wine_env_install || exit 1
+
+version=$(bash tools/project-version.sh) || exit 1
+name="Dravello-$version"
+commit=$(git rev-parse HEAD)
+work="$repo/build/release-check"
+rm -rf "$work"
+mkdir -p "$work"
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Two clones, two builds.
+for clone in first second-clone; do
+  echo "--- release in $work/$clone ---"
+  if ! { git clone -q --no-checkout "$repo" "$work/$clone" && git -C "$work/$clone" checkout -q --detach "$commit" &&
+    bash "$work/$clone/tools/release.sh" "$work/$clone-dist"; }; then
+    echo "FAIL: tools/release.sh in $work/$clone"
+    exit 1
+  fi
+done
+zip="$work/first-dist/$name.zip"
+for file in "$name.zip" "$name.zip.sha256"; do
+  cmp "$work/first-dist/$file" "$work/second-clone-dist/$file" || fail "the two builds differ in $file"
+done
+(cd "$work/first-dist" && sha256sum --quiet -c "$name.zip.sha256") || fail "$name.zip.sha256 does not verify"
+
+# The file list: the folder, the DLLs every build listed, the texts.
+first="$work/first"
+dlls=$(cat "$first"/build/release-win32/release-files.txt "$first"/build/release-win64/release-files.txt |
+  cut -d' ' -f1 | LC_ALL=C sort)
+for dll in Dravello.spi Dravello.sph; do
+  grep -qxF "$dll" <<<"$dlls" || fail "the build does not list $dll"
+done
+for dll in $dlls; do
+  case "$dll" in
+    *.spi) grep -qxF "${dll%.spi}.sph" <<<"$dlls" || fail "$dll has no 64-bit twin" ;;
+    *.sph) ;;
+    *) fail "the build lists $dll, neither a .spi nor a .sph" ;;
+  esac
+done
+expected=$(printf '%s/\n' "$name"; printf "$name/%s\n" $dlls Dravello.txt Dravello-en.txt LICENSE SHA256SUMS |
+  LC_ALL=C sort)
+listed=$(unzip -Z1 "$zip" | LC_ALL=C sort)
+[ "$listed" = "$expected" ] || fail "the zip holds"$'\n'"$listed"$'\n'"instead of"$'\n'"$expected"
+
+unpacked="$work/unpacked"
+mkdir -p "$unpacked"
+unzip -q "$zip" -d "$unpacked" || fail "the zip does not unpack"
+folder="$unpacked/$name"
+(cd "$folder" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not verify"
+summed=$(sed 's/^[0-9a-f]\{64\}  //' "$folder/SHA256SUMS" | LC_ALL=C sort)
+[ "$summed" = "$(ls "$folder" | grep -vxF SHA256SUMS | LC_ALL=C sort)" ] ||
+  fail "SHA256SUMS does not name every other file once"
+
+# text_matches FILE ENCODING SOURCE: FILE decodes from ENCODING, every line
+# ends with CRLF, and without the CRs it is SOURCE with the version filled in.
+text_matches() {
+  local decoded="$work/decoded"
+  if ! iconv -f "$2" -t UTF-8 "$1" >"$decoded"; then
+    fail "$(basename "$1") does not decode from $2"
+    return
+  fi
+  [ "$(tail -c 2 "$1" | od -An -tx1 | tr -d ' ')" = "0d0a" ] || fail "$(basename "$1") does not end with CRLF"
+  grep -qv $'\r$' "$decoded" && fail "$(basename "$1") has lines without CRLF"
+  sed "s/@VERSION@/$version/g" "$3" | cmp -s - <(sed 's/\r$//' "$decoded") ||
+    fail "$(basename "$1") does not read back as $3"
+}
+text_matches "$folder/Dravello.txt" CP932 "$first/release/Dravello.txt.in"
+text_matches "$folder/Dravello-en.txt" ASCII "$first/release/Dravello-en.txt.in"
+text_matches "$folder/LICENSE" ASCII "$first/LICENSE"
+readme=$(iconv -f CP932 -t UTF-8 "$folder/Dravello.txt")
+grep -qF "Dravello ver.$version" <<<"$readme" || fail "Dravello.txt does not name ver.$version"
+grep -qF 'HKEY_CURRENT_USER\Software\Larkmoor\Susie\Plug-in\Dravello' <<<"$readme" ||
+  fail "Dravello.txt does not name the settings key"
+
+# Exports and imports of every DLL, and no build folder in it.
+for dll in $dlls; do
+  case "$dll" in
+    *.spi) objdump=i686-w64-mingw32-objdump ;;
+    *) objdump=x86_64-w64-mingw32-objdump ;;
+  esac
+  sh tests/wine/check_exports.sh "$objdump" "$folder/$dll" >"$work/exports-$dll.txt" ||
+    { cat "$work/exports-$dll.txt"; fail "$dll: exports or imports"; }
+  grep -qF "$work" <<<"$(strings -a "$folder/$dll")" && fail "$dll holds the build folder's path"
+done
+
+# The version information, read back under Wine as Explorer reads it.
+reader="$work/print_version_info.exe"
+i686-w64-mingw32-g++-posix -std=c++17 -O2 -Wall -Wextra -municode -static -o "$reader" \
+  tests/release/print_version_info.cpp -lversion || exit 1
+trap wine_env_stop EXIT
+wine_env_start_bounded || exit 1
+numbers="${version%%.*}.${version#*.}.0.0"
+for dll in $dlls; do
+  info="$work/version-$dll.txt"
+  if ! wine_bounded "$reader" "$folder/$dll" | tr -d '\r' >"$info"; then
+    fail "$dll: no version information"
+    continue
+  fi
+  lines="FILEVERSION=$numbers
+PRODUCTVERSION=$numbers
+FILETYPE=2
+Translation=041104b0
+Translation=040904b0"
+  for block in 041104b0 040904b0; do
+    lines+="
+$block.CompanyName=Larkmoor
+$block.FileVersion=$version
+$block.ProductVersion=$version
+$block.ProductName=Dravello
+$block.InternalName=${dll%.*}
+$block.OriginalFilename=$dll"
+  done
+  while IFS= read -r line; do
+    grep -qxF "$line" "$info" || fail "$dll: the version information has no \"$line\""
+  done <<<"$lines"
+  grep -qx '04[01][19]04b0\.LegalCopyright=Copyright (C) [0-9]* Larkmoor' "$info" ||
+    fail "$dll: no copyright of Larkmoor"
+  ja=$(sed -n 's/^041104b0\.FileDescription=//p' "$info")
+  en=$(sed -n 's/^040904b0\.FileDescription=//p' "$info")
+  { [ -n "$ja" ] && [ -n "$en" ] && [ "$ja" != "$en" ]; } || fail "$dll: descriptions \"$ja\" and \"$en\""
+  echo "$dll: $numbers, \"$en\" / \"$ja\""
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "release: $failures checks failed"
+  exit 1
+fi
+echo "release: $name.zip built twice alike ($(stat -c %s "$zip") bytes, $(cut -c1-16 "$zip.sha256")...), every check passed"
