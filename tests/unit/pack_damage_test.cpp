@@ -190,10 +190,32 @@ TEST_F(PackDamageTest, EachDamageGivesItsResult) {
     for (uint32_t i = 0; i < table.count; ++i) {
       Extracted got = Extract(source, table.entries[i]);
       EXPECT_EQ(got.result, i == 1 ? c.entryResult : kPackOk) << "entry " << i;
-      // Nothing larger than the pack's own data is ever asked for.
-      EXPECT_LE(PlatformLastBufferSize(), 1032 * c.pack.size());
       EXPECT_LE(got.data.size(), LargestOriginalSize(table.entries[i]));
     }
+    FreePackTable(&table);
+  }
+}
+
+// A declared size beyond what the entry's stored bytes can make is refused
+// before anything is allocated: with every allocation failing the answer is
+// still broken data, not a lack of memory.
+TEST_F(PackDamageTest, HugeDeclaredSizesAreRefusedBeforeAnyAllocation) {
+  PvaFields hugePva;
+  hugePva.originalSize = 0x7FFFFFFF;
+  const Bytes packs[] = {
+      Lzss(0xFFFFFFFF, LzssCompress(Picture())),
+      Lzss(145, Bytes(17, 0)),
+      Zlib(0x7FFFFFFF, ZlibCompress(Picture())),
+      WithPayload(PackPva, PackZlib, EncodePvaPayload(Picture(), hugePva)),
+  };
+  for (const Bytes& pack : packs) {
+    PackSource source = MemoryPackSource(pack.data(), pack.size());
+    PackTable table;
+    ASSERT_EQ(ReadPackTable(source, &table), kPackOk);
+    PlatformFailAllocationsAfter(0);
+    EXPECT_EQ(Extract(source, table.entries[1]).result, kPackBroken);
+    EXPECT_EQ(Extract(source, table.entries[0]).result, kPackOutOfMemory);  // the failure is real
+    PlatformFailAllocationsAfter(-1);
     FreePackTable(&table);
   }
 }
