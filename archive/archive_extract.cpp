@@ -100,7 +100,6 @@ int ExtractEntry(PlatformPath src, LONG_PTR len, void* dest, bool wideDest, unsi
   if ((flag & kInputKindMask) != kInputFromFile) return kArchiveNotImplemented;
   const unsigned int output = flag & kOutputKindMask;
   if (output != kOutputToFolder && output != kOutputToMemory) return kArchiveNotImplemented;
-  if (len < 0) return kPackNotFound;
   if (dest == nullptr) return kPackCannotWrite;
   wchar_t folder[MAX_PATH];
   if (output == kOutputToFolder) {
@@ -112,7 +111,9 @@ int ExtractEntry(PlatformPath src, LONG_PTR len, void* dest, bool wideDest, unsi
   PackInput input;
   PackTable table;
   int index = -1;
-  int result = FindPackHolding(src, static_cast<uint64_t>(len), &input, &table, &index);
+  // A position is unsigned: a 32-bit host's positions past 2 GB arrive negative.
+  const uint64_t position = static_cast<ULONG_PTR>(len);
+  int result = FindPackHolding(src, position, &input, &table, &index);
   if (result != kPackOk) return result;
   const PackEntry entry = table.entries[index];
   FreePackTable(&table);

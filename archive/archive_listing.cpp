@@ -22,13 +22,13 @@ struct OpenedPack {
 // the pack itself, `len` bytes.
 int OpenCallPack(PlatformPath path, const void* memory, LONG_PTR len, unsigned int flag, OpenedPack* pack) {
   *pack = OpenedPack{};
-  if (len < 0) return kPackNotAPack;
   if ((flag & kInputKindMask) == kInputFromFile) {
-    const int opened = OpenPackInFile(path, static_cast<uint64_t>(len), &pack->input);
+    // The offset is unsigned: a 32-bit host's offsets past 2 GB arrive negative.
+    const int opened = OpenPackInFile(path, static_cast<ULONG_PTR>(len), &pack->input);
     if (opened != kPackOk) return opened;
     pack->timestamp = FileModifiedSeconds(path);
   } else {
-    if (memory == nullptr) return kPackNotAPack;
+    if (memory == nullptr || len < 0) return kPackNotAPack;
     OpenPackInMemory(static_cast<const uint8_t*>(memory), static_cast<uint64_t>(len), &pack->input);
   }
   const int result = ReadPackTable(pack->input.source, &pack->table);
