@@ -178,6 +178,24 @@ TEST_F(PackExtraction, RefusalsAndTheirCodes) {
   EXPECT_TRUE(FilesInFolder(WideFromAnsi(out)).empty());
 }
 
+TEST_F(PackExtraction, ABelievableSizeBeyondTheAddressSpaceAnswersOutOfMemory) {
+  // 1.5 GiB declared for a 2 MiB zlib stream is within what zlib can make of
+  // it, but no 32-bit process without the large address space has room.
+  if (sizeof(void*) != 4) GTEST_SKIP() << "a 64-bit process may well find the room";
+  PackImage image = MakePackImage(PackPar, {{"vast.pgd", RandomBytes(2 << 20, 5), PackZlib}});
+  PutPackWord(image.payloads[0], 0, 0x60000000u);
+  const std::string path = Write("vast.par", WritePack(image));
+  RecordList<HostArchiveRecord> list;
+  ASSERT_EQ(List(path, 0, &list), 0);
+  ASSERT_EQ(list.records.size(), 1u);
+  EXPECT_EQ(list.records[0].filesize, 0x60000000u);
+  Bytes bytes;
+  EXPECT_EQ(Extract(path, list.records[0].position, &bytes), 4);
+  const std::string out = OutFolder();
+  EXPECT_EQ(ExtractInto(path, list.records[0].position, out), 4);
+  EXPECT_TRUE(FilesInFolder(WideFromAnsi(out)).empty());
+}
+
 TEST_F(PackExtraction, DamagedPacksAnswerWithoutCrashingOrWriting) {
   const Bytes data = PictureLikeBytes(3000, 6);
   const std::vector<PackFileSpec> par = {{"ok.pgd", RandomBytes(100, 1), PackStored},
