@@ -6,6 +6,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include "packs/code_page_932.h"
 #include "packs/lzss_decode.h"
 #include "packs/pack_progress.h"
 #include "packs/zlib_inflate.h"
@@ -186,10 +187,6 @@ bool SameLetter(uint8_t a, uint8_t b, bool ignoreCase) {
   if (a >= 'A' && a <= 'Z') a = static_cast<uint8_t>(a - 'A' + 'a');
   if (b >= 'A' && b <= 'Z') b = static_cast<uint8_t>(b - 'A' + 'a');
   return a == b;
-}
-
-bool IsLeadByte(uint8_t value) {
-  return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
 }
 
 // Byte for byte, or ASCII letters in either case; the trail byte of a
