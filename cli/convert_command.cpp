@@ -26,14 +26,6 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-// The source that already went to `output` in this run, or -1.
-int EarlierSource(const std::vector<std::string>& written, const std::string& output) {
-  for (size_t i = 0; i < written.size(); ++i) {
-    if (written[i] == output) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 bool ConvertOne(const std::string& input, const std::string& output, const CliOptions& options,
                 OutputFormat format, std::string* reason) {
   if (!options.force && Exists(output)) {
@@ -80,22 +72,13 @@ int RunConvert(const CliOptions& options) {
 
   std::vector<std::string> files;
   int failed = ExpandInputs(options.inputs, &files, ReportFailure);
-  std::vector<std::string> writtenOutputs;
-  std::vector<std::string> writtenSources;
+  const std::vector<std::string> outputs = OutputPathsFor(plan, files);
   StartProgress(static_cast<int>(files.size()));
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& input = files[i];
     ProgressBeginFile(static_cast<int>(i), input);
-    const std::string output = OutputPathFor(plan, input);
     std::string reason;
-    const int earlier = EarlierSource(writtenOutputs, output);
-    if (earlier >= 0) {
-      reason = output + " was just written from " + writtenSources[earlier] + "; not replacing it";
-    } else if (ConvertOne(input, output, options, plan.format, &reason)) {
-      writtenOutputs.push_back(output);
-      writtenSources.push_back(input);
-      continue;
-    }
+    if (ConvertOne(input, outputs[i], options, plan.format, &reason)) continue;
     ReportFailure(input, reason);
     ++failed;
   }
