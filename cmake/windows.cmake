@@ -32,6 +32,17 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 endif()
 target_link_libraries(dravello_plugin PRIVATE advapi32 user32 gdi32 comdlg32)
 
+# Pack reading for the archive plug-in and the Windows test programs, with
+# zlib linked in statically (Debian's libz-mingw-w64-dev), so that no zlib
+# DLL has to travel with the plug-in. Link dravello_packs and give the target
+# platform/platform_win32.cpp, which the pack code reaches through
+# platform/platform.h.
+find_library(DRAVELLO_STATIC_ZLIB NAMES libz.a REQUIRED)
+add_library(dravello_packs STATIC ${DRAVELLO_PACK_SOURCES})
+target_include_directories(dravello_packs PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(dravello_packs PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
+target_link_libraries(dravello_packs PUBLIC ${DRAVELLO_STATIC_ZLIB})
+
 foreach(part testhost tests/wine)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${part}/CMakeLists.txt)
     add_subdirectory(${part})

@@ -11,6 +11,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/platform.h"
+
 // Result codes, shared with the archive plug-in's exports.
 const int kPackOk = 0;
 const int kPackStopped = 1;   // the progress callback asked to stop
@@ -47,6 +49,16 @@ struct PackSource {
 
 // A source over bytes in memory.
 PackSource MemoryPackSource(const uint8_t* bytes, uint64_t size);
+
+// A source over an open file whose pack starts `start` bytes in (a host may
+// hand over a pack embedded in a larger file). `file` must outlive the
+// source; the size is what the file holds after `start` (0 when `start` lies
+// past its end).
+struct PackFile {
+  PlatformFile file;
+  uint64_t start;
+};
+PackSource FilePackSource(PackFile* file);
 
 // Progress from 0 to `total` bytes of output; a non-zero answer stops.
 typedef int (*PackProgress)(uint64_t done, uint64_t total, void* context);

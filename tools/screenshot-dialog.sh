@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 repo="$PWD"
 out="${1:-docs/settings-dialog.png}"
 
-bash tools/ensure-packages.sh cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 imagemagick
+bash tools/ensure-packages.sh cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev imagemagick
 source tools/wine-env.sh
 wine_env_install
 

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 long_seconds=0
 if [ "${1:-}" = "--long" ]; then long_seconds="${2:-1800}"; fi
 
-bash tools/ensure-packages.sh cmake ninja-build clang libclang-rt-14-dev
+bash tools/ensure-packages.sh cmake ninja-build clang libclang-rt-14-dev zlib1g-dev
 
 out="$PWD/build/fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELLO_NATIVE_PARTS=fuzz \

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 # The native build holds the unit tests, the benchmark and the converter, so
 # it needs the packages of all three.
-bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config libpng-dev googletest libgtest-dev libbenchmark-dev
+bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

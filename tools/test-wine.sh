@@ -10,7 +10,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
 
-bash tools/ensure-packages.sh cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest || exit 1
+bash tools/ensure-packages.sh cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest || exit 1
 source tools/wine-env.sh
 source tools/wine-bounded.sh
 wine_env_install || exit 1

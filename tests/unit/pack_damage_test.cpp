@@ -1,0 +1,343 @@
+// Damaged and hostile packs: every one is refused with the right result, and
+// none makes the reader read past its bytes or allocate more than its data
+// can really make.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "packs/pack_reader.h"
+#include "platform/platform_testing.h"
+#include "tests/fixtures/pack_builder.h"
+#include "tests/unit/pack_test_support.h"
+#include "tests/unit/test_support.h"
+
+namespace {
+
+using PackDamageTest = PluginTest;
+
+const Bytes& Picture() {
+  static const Bytes picture = PictureLikeBytes(20000, 21);
+  return picture;
+}
+
+// A pack of three entries of one kind and method; the damage is done to the
+// middle one.
+PackImage ThreeEntries(PackKind kind, PackMethod method) {
+  return MakePackImage(kind, {{"first.pgd", Bytes(100, 1), method},
+                              {"middle.pgd", Picture(), method},
+                              {"last.pgd", Bytes(100, 3), method}});
+}
+
+// A PAR entry's payload from its declared size and raw stream bytes.
+Bytes SizedStream(uint32_t originalSize, const Bytes& stream) {
+  Bytes out(4);
+  PutPackWord(out, 0, originalSize);
+  out.insert(out.end(), stream.begin(), stream.end());
+  return out;
+}
+
+Bytes WithPayload(PackKind kind, PackMethod method, const Bytes& payload) {
+  PackImage image = ThreeEntries(kind, method);
+  image.payloads[1] = payload;
+  PlacePackEntries(image);
+  return WritePack(image);
+}
+
+Bytes Lzss(uint32_t originalSize, const Bytes& stream) {
+  return WithPayload(PackPar, PackLzss, SizedStream(originalSize, stream));
+}
+
+Bytes Zlib(uint32_t originalSize, const Bytes& stream) {
+  return WithPayload(PackPar, PackZlib, SizedStream(originalSize, stream));
+}
+
+Bytes Pva(const PvaFields& fields, const Bytes& data = Picture()) {
+  return WithPayload(PackPva, PackZlib, EncodePvaPayload(data, fields));
+}
+
+Bytes Spoiled(PackKind kind, PackMethod method, const std::function<void(PackImage&)>& spoil) {
+  PackImage image = ThreeEntries(kind, method);
+  spoil(image);
+  return WritePack(image);
+}
+
+Bytes Cut(Bytes bytes, size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+struct DamageCase {
+  const char* label;
+  Bytes pack;
+  int tableResult;  // of ReadPackTable
+  int entryResult;  // of extracting the middle entry (when the table reads)
+};
+
+std::vector<DamageCase> DamageCases() {
+  const Bytes par = WritePack(ThreeEntries(PackPar, PackLzss));
+  const Bytes zlibStream = ZlibCompress(Picture());
+  const Bytes pictureLzss = LzssCompress(Picture());
+  Bytes badZlib = zlibStream;
+  badZlib[badZlib.size() / 2] ^= 0x55;
+  Bytes badAdler = zlibStream;
+  badAdler.back() ^= 1;
+  const uint32_t size = static_cast<uint32_t>(Picture().size());
+  Bytes pvaSpoiledBlock = EncodePvaPayload(Picture());
+  pvaSpoiledBlock[40] ^= 0x10;
+  return {
+      // The head and the table.
+      {"three bytes", Bytes{'C', 'R', 'A'}, kPackNotAPack, 0},
+      {"no magic", Bytes(64, 0), kPackNotAPack, 0},
+      {"magic in lower case", Bytes{'c', 'r', 'a', 'p', 0, 0, 0, 0}, kPackNotAPack, 0},
+      {"head cut short", Cut(par, 6), kPackBroken, 0},
+      {"table cut short", Cut(par, 8 + 24 * 2 + 10), kPackBroken, 0},
+      {"count too large for the pack", Spoiled(PackPar, PackLzss, [](PackImage& p) { p.count = 4; }),
+       kPackBroken, 0},
+      {"count of 2^32 - 1", Spoiled(PackFpk, PackStored, [](PackImage& p) { p.count = 0xFFFFFFFF; }),
+       kPackBroken, 0},
+      {"offset past the end",
+       Spoiled(PackPar, PackLzss, [](PackImage& p) { p.records[1].offset = 0xFFFFFFF0; }), kPackBroken, 0},
+      {"size past the end", Spoiled(PackPar, PackZlib, [](PackImage& p) { p.records[2].size += 1; }),
+       kPackBroken, 0},
+      {"offset and size that wrap in 32 bits",
+       Spoiled(PackFpk, PackStored,
+               [](PackImage& p) {
+                 p.records[1].offset = 0x100;
+                 p.records[1].size = 0xFFFFFF00;
+               }),
+       kPackBroken, 0},
+      {"data inside the table", Spoiled(PackPar, PackZlib, [](PackImage& p) { p.records[1].offset = 8; }),
+       kPackBroken, 0},
+      {"zero count", Spoiled(PackPva, PackZlib, [](PackImage& p) { p.count = 0; }), kPackOk, kPackOk},
+
+      // The method byte and the original size word.
+      {"unknown method 0x81",
+       Spoiled(PackPar, PackStored, [](PackImage& p) { p.records[1].name[15] = 0x81; }), kPackOk,
+       kPackNotAPack},
+      {"unknown method 0xFF",
+       Spoiled(PackFpk, PackStored, [](PackImage& p) { p.records[1].name[15] = 0xFF; }), kPackOk,
+       kPackNotAPack},
+      {"compressed entry without its size word", WithPayload(PackPar, PackLzss, Bytes{1, 2}), kPackOk,
+       kPackBroken},
+      {"LZSS size beyond what 17 bytes can make", Lzss(145, Bytes(17, 0)), kPackOk, kPackBroken},
+      {"LZSS size of 4 GiB - 1", Lzss(0xFFFFFFFF, pictureLzss), kPackOk, kPackBroken},
+      {"zlib size beyond 1032 times the stream", Zlib(1032 * uint32_t(zlibStream.size()) + 1, zlibStream),
+       kPackOk, kPackBroken},
+      {"zlib size of 4 GiB - 1", Zlib(0xFFFFFFFF, zlibStream), kPackOk, kPackBroken},
+      {"PVA size of 4 GiB - 1", Pva([] {
+         PvaFields f;
+         f.originalSize = 0xFFFFFFFF;
+         return f;
+       }()),
+       kPackOk, kPackBroken},
+
+      // LZSS streams.
+      {"LZSS reference before the start", Lzss(3, {0x00, 0x00, 0x01}), kPackOk, kPackBroken},
+      {"LZSS reference one byte too far back", Lzss(5, {0x40, 'a', 'b', 0x00, 0x03, 0, 0}), kPackOk,
+       kPackBroken},
+      {"LZSS reference of distance 0", Lzss(4, {0x80, 'a', 0x10, 0x00, 0, 0}), kPackOk, kPackBroken},
+      {"LZSS without an end marker", Lzss(2, {0xC0, 'a', 'b'}), kPackOk, kPackBroken},
+      {"LZSS end marker cut in half", Lzss(2, {0xC0, 'a', 'b', 0}), kPackOk, kPackBroken},
+      {"LZSS output short of the size", Lzss(3, {0xC0, 'a', 'b', 0, 0}), kPackOk, kPackBroken},
+      {"LZSS literal past the size", Lzss(1, {0xC0, 'a', 'b', 0, 0}), kPackOk, kPackBroken},
+      {"LZSS reference past the size", Lzss(3, {0x80, 'a', 0x00, 0x01, 0, 0}), kPackOk, kPackBroken},
+      {"LZSS stream ends after a flag byte", Lzss(1, {0x80}), kPackOk, kPackBroken},
+      {"LZSS overlapping copy, bytes after the end marker",
+       Lzss(6, {0x80, 'a', 0x20, 0x01, 0x00, 0x00, 0xAB, 0xCD}), kPackOk, kPackOk},
+      {"LZSS truncated", Lzss(size, Cut(pictureLzss, pictureLzss.size() / 2)), kPackOk, kPackBroken},
+
+      // zlib streams.
+      {"bad zlib stream", Zlib(size, badZlib), kPackOk, kPackBroken},
+      {"wrong zlib check value", Zlib(size, badAdler), kPackOk, kPackBroken},
+      {"zlib truncated", Zlib(size, Cut(zlibStream, zlibStream.size() - 5)), kPackOk, kPackBroken},
+      {"zlib output short of the size", Zlib(size + 1, zlibStream), kPackOk, kPackBroken},
+      {"zlib output long of the size", Zlib(size - 1, zlibStream), kPackOk, kPackBroken},
+      {"raw deflate, no zlib header", Zlib(size, Bytes(zlibStream.begin() + 2, zlibStream.end())), kPackOk,
+       kPackBroken},
+
+      // PVA blocks.
+      {"PVA wrong signature", Pva([] {
+         PvaFields f;
+         f.signature = 0x0259;
+         return f;
+       }()),
+       kPackOk, kPackBroken},
+      {"PVA wrong header length", Pva([] {
+         PvaFields f;
+         f.headerLength = 0x20;
+         return f;
+       }()),
+       kPackOk, kPackBroken},
+      {"PVA wrong block length", Pva([] {
+         PvaFields f;
+         f.blockLength = 12;
+         return f;
+       }()),
+       kPackOk, kPackBroken},
+      {"PVA wrong block CRC", Pva([] {
+         PvaFields f;
+         f.blockCrc = 0x12345678;
+         return f;
+       }()),
+       kPackOk, kPackBroken},
+      {"PVA block spoiled under a right CRC field", WithPayload(PackPva, PackZlib, pvaSpoiledBlock), kPackOk,
+       kPackBroken},
+      {"PVA wrong original CRC", Pva([] {
+         PvaFields f;
+         f.originalCrc = 0x12345678;
+         return f;
+       }()),
+       kPackOk, kPackBroken},
+      {"PVA wrong original size", Pva([] {
+         PvaFields f;
+         f.originalSize = 19999;
+         return f;
+       }()),
+       kPackOk, kPackBroken},
+      {"PVA entry shorter than its header", WithPayload(PackPva, PackZlib, Bytes(30, 0)), kPackOk,
+       kPackBroken},
+      {"PVA words a reader skips", Pva([] {
+         PvaFields f;
+         f.skipped[0] = 0xDEADBEEF;
+         f.skipped[2] = 7;
+         return f;
+       }()),
+       kPackOk, kPackOk},
+  };
+}
+
+TEST_F(PackDamageTest, EachDamageGivesItsResult) {
+  for (const DamageCase& c : DamageCases()) {
+    SCOPED_TRACE(c.label);
+    PackSource source = MemoryPackSource(c.pack.data(), c.pack.size());
+    PackTable table;
+    ASSERT_EQ(ReadPackTable(source, &table), c.tableResult);
+    if (c.tableResult != kPackOk) continue;
+    // The other entries stay readable.
+    for (uint32_t i = 0; i < table.count; ++i) {
+      Extracted got = Extract(source, table.entries[i]);
+      EXPECT_EQ(got.result, i == 1 ? c.entryResult : kPackOk) << "entry " << i;
+      // Nothing larger than the pack's own data is ever asked for.
+      EXPECT_LE(PlatformLastBufferSize(), 1032 * c.pack.size());
+      EXPECT_LE(got.data.size(), LargestOriginalSize(table.entries[i]));
+    }
+    FreePackTable(&table);
+  }
+}
+
+TEST_F(PackDamageTest, UnknownMethodIsListedUnderItsName) {
+  Bytes pack = Spoiled(PackPar, PackStored, [](PackImage& p) { p.records[1].name[15] = 0x90; });
+  PackSource source = MemoryPackSource(pack.data(), pack.size());
+  PackTable table;
+  ASSERT_EQ(ReadPackTable(source, &table), kPackOk);
+  EXPECT_STREQ(table.entries[1].name, "middle.pgd");
+  EXPECT_EQ(table.entries[1].method, PackUnknownMethod);
+  EXPECT_STREQ(PackMethodName(table.entries[1].method), "?");
+  FreePackTable(&table);
+}
+
+// An entry made up by a caller is checked against the source all the same.
+TEST_F(PackDamageTest, MadeUpEntriesAreCheckedAgainstTheSource) {
+  Bytes pack = WritePack(ThreeEntries(PackPar, PackLzss));
+  PackSource source = MemoryPackSource(pack.data(), pack.size());
+  PackTable table;
+  ASSERT_EQ(ReadPackTable(source, &table), kPackOk);
+  PackEntry entry = table.entries[1];
+  entry.storedSize = pack.size();
+  EXPECT_EQ(Extract(source, entry).result, kPackBroken);
+  entry = table.entries[1];
+  entry.originalSize = 5;  // the size word in the pack is what counts
+  EXPECT_TRUE(Extract(source, entry).data == Picture());
+  entry.method = PackZlib;
+  EXPECT_EQ(Extract(source, entry).result, kPackBroken);
+  FreePackTable(&table);
+}
+
+uint64_t FailingRead(void*, uint64_t, void*, uint64_t count) { return count / 2; }
+
+TEST_F(PackDamageTest, ShortReadsGiveCannotRead) {
+  Bytes pack = WritePack(ThreeEntries(PackPva, PackZlib));
+  PackSource good = MemoryPackSource(pack.data(), pack.size());
+  PackSource failing = {nullptr, pack.size(), FailingRead};
+  PackTable table;
+  EXPECT_EQ(ReadPackTable(failing, &table), kPackCannotRead);
+  ASSERT_EQ(ReadPackTable(good, &table), kPackOk);
+  EXPECT_EQ(Extract(failing, table.entries[1]).result, kPackCannotRead);
+  FreePackTable(&table);
+}
+
+TEST_F(PackDamageTest, RecognitionFromTheHead) {
+  const Bytes pack = WritePack(ThreeEntries(PackPar, PackZlib));
+  const Bytes pastEnd = Spoiled(PackPar, PackLzss, [](PackImage& p) { p.records[2].size += 1; });
+  const Bytes intoTable = Spoiled(PackPva, PackZlib, [](PackImage& p) { p.records[0].offset = 4; });
+  const Bytes huge = Spoiled(PackFpk, PackStored, [](PackImage& p) { p.count = 0x20000000; });
+  struct Look {
+    const char* label;
+    const Bytes& bytes;
+    uint64_t headSize;
+    uint64_t totalSize;
+    bool pack;
+  };
+  const Bytes noMagic(64, 0);
+  const Look looks[] = {
+      {"a pack", pack, pack.size(), pack.size(), true},
+      {"a pack, size unknown", pack, pack.size(), 0, true},
+      {"its head alone", pack, 8, 0, true},
+      {"seven bytes", pack, 7, 0, false},
+      {"no magic", noMagic, noMagic.size(), noMagic.size(), false},
+      {"data past the end", pastEnd, pastEnd.size(), pastEnd.size(), false},
+      {"data past the end, size unknown", pastEnd, pastEnd.size(), 0, true},
+      {"data inside the table", intoTable, intoTable.size(), intoTable.size(), false},
+      {"table larger than the pack", huge, huge.size(), huge.size(), false},
+      {"table larger than 4 GiB, size unknown", huge, huge.size(), 0, false},
+  };
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.label);
+    EXPECT_EQ(LooksLikePack(look.bytes.data(), look.headSize, look.totalSize), look.pack);
+  }
+}
+
+TEST(SafeEntryNameTest, HostileNamesStayInsideTheFolder) {
+  struct Name {
+    const char* stored;
+    const char* safe;
+  };
+  const Name names[] = {
+      {"title.pgd", "title.pgd"},
+      {"", "_"},
+      {".", "_"},
+      {"..", "__"},
+      {"../../etc", ".._.._etc"},
+      {"..\\..\\win.ini", ".._.._win.ini"},
+      {"c:boot.ini", "c_boot.ini"},
+      {"a/b", "a_b"},
+      {"a*b?c\"<>|", "a_b_c____"},
+      {"tab\there\x7F", "tab_here_"},
+      {"name. . ", "name____"},
+      {"CON", "_CON"},
+      {"con.pgd", "_con.pgd"},
+      {"Nul .txt", "_Nul .txt"},
+      {"COM1", "_COM1"},
+      {"lpt9.dat", "_lpt9.dat"},
+      {"COM0", "COM0"},
+      {"CONSOLE", "CONSOLE"},
+      {"aux_", "aux_"},
+      // Double-byte characters stay whole, a trail byte '\\' included.
+      {"\x83\x5C\x83\x74\x83\x67.pgd", "\x83\x5C\x83\x74\x83\x67.pgd"},
+      {"\x95\x5C.pgd", "\x95\x5C.pgd"},
+      // A lead byte without a trail byte is replaced; a single-byte katakana kept.
+      {"ab\x83", "ab_"},
+      {"\x83/x", "__x"},
+      {"\xB1\xB2.pgd", "\xB1\xB2.pgd"},
+  };
+  for (const Name& name : names) {
+    SCOPED_TRACE(name.stored);
+    char safe[kSafeNameBytes];
+    SafeEntryName(name.stored, safe);
+    EXPECT_STREQ(safe, name.safe);
+  }
+}
+
+}  // namespace
