@@ -8,6 +8,7 @@
 
 #include "formats/get_picture.h"
 #include "formats/image_kind.h"
+#include "formats/probe_image.h"
 #include "platform/platform.h"
 
 const char* const kNotAPicture = "not a P/ECE picture";
@@ -34,10 +35,12 @@ int UsedPaletteEntries() {
   return 4;
 }
 
-bool DecodePicture(const std::string& path, ProgressProc progress, intptr_t userData, DecodedPicture* picture,
-                   std::string* reason) {
+namespace {
+
+// The file at `path`, or the `size` bytes at `memory` when it is set.
+bool Decode(const std::string& path, const uint8_t* memory, uint64_t size, ProgressProc progress,
+            intptr_t userData, DecodedPicture* picture, std::string* reason) {
   memset(picture, 0, sizeof *picture);
-  if (CannotBeRead(path, reason)) return false;
   // Recognition leaves palette entry 4 alone for an icon, so it would carry
   // the colour of whatever picture came before. Every file starts from the
   // palette of a freshly loaded library, so that its output does not depend
@@ -45,8 +48,14 @@ bool DecodePicture(const std::string& path, ProgressProc progress, intptr_t user
   memset(DisplayPalette, 0, sizeof DisplayPalette);
   BlockHandle infoBlock = nullptr;
   BlockHandle bitsBlock = nullptr;
-  int result =
-      GetPictureFrom(AnsiPath(path.c_str()), nullptr, 0, 0, &infoBlock, &bitsBlock, progress, userData);
+  int result = kResultNotRecognised;
+  if (memory == nullptr) {
+    result =
+        GetPictureFrom(AnsiPath(path.c_str()), nullptr, 0, 0, &infoBlock, &bitsBlock, progress, userData);
+  } else if (size <= static_cast<uint64_t>(INTPTR_MAX)) {
+    result = GetPictureFrom(NoPath(), memory, static_cast<intptr_t>(size), 1, &infoBlock, &bitsBlock,
+                            progress, userData);
+  }
   if (result != kResultSuccess) {
     if (result == kResultNotRecognised) {
       *reason = kNotAPicture;
@@ -67,6 +76,32 @@ bool DecodePicture(const std::string& path, ProgressProc progress, intptr_t user
   picture->height = CurrentImage.height;
   picture->usedEntries = UsedPaletteEntries();
   return true;
+}
+
+}  // namespace
+
+bool DecodePicture(const std::string& path, ProgressProc progress, intptr_t userData, DecodedPicture* picture,
+                   std::string* reason) {
+  if (CannotBeRead(path, reason)) {
+    memset(picture, 0, sizeof *picture);
+    return false;
+  }
+  return Decode(path, nullptr, 0, progress, userData, picture, reason);
+}
+
+bool DecodePictureBytes(const uint8_t* bytes, uint64_t size, ProgressProc progress, intptr_t userData,
+                        DecodedPicture* picture, std::string* reason) {
+  // An empty entry has no bytes at all; it is no picture either way.
+  static const uint8_t kNothing = 0;
+  return Decode(std::string(), bytes != nullptr ? bytes : &kNothing, size, progress, userData, picture,
+                reason);
+}
+
+bool RecognisePicture(const std::string& path, const uint8_t* bytes, uint64_t size) {
+  const int recognised =
+      bytes != nullptr ? ProbeImage(NoPath(), bytes, size) : ProbeImage(AnsiPath(path.c_str()), nullptr, 0);
+  // An empty file passes as a sprite of width 0, which cannot be converted.
+  return recognised != kNotRecognised && CurrentImage.width > 0 && CurrentImage.height > 0;
 }
 
 void ReleasePicture(DecodedPicture* picture) {

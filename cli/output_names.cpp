@@ -77,6 +77,16 @@ bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::
   return true;
 }
 
+bool PlanExtractFolder(const CliOptions& options, std::string* error, bool* usageFault) {
+  struct stat info;
+  *usageFault = !IsFolder(options.output) && stat(options.output.c_str(), &info) == 0;
+  if (*usageFault) {
+    *error = "-o must name a folder for extract, and '" + options.output + "' is a file";
+    return false;
+  }
+  return EnsureFolder(options.output, error);
+}
+
 namespace {
 
 // Where the picture read from `input` goes, named `name` plus the format's

@@ -21,6 +21,10 @@ struct OutputPlan {
 bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::string* error,
                 bool* usageFault);
 
+// The folder named with -o for extract, made when missing. False with a
+// message when it is a file (*usageFault set) or cannot be made.
+bool PlanExtractFolder(const CliOptions& options, std::string* error, bool* usageFault);
+
 // The output files for the pictures read from `inputs`, in order. Each is
 // named for its input's stem ("kamyu.pgd" gives "kamyu.png"); where two
 // inputs would get the same name, both keep their extension in it
