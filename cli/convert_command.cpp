@@ -15,7 +15,6 @@
 #include "cli/pack_input.h"
 #include "cli/png_encode.h"
 #include "cli/progress_bar.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -57,18 +56,14 @@ int AddPackPictures(const std::string& pack, bool named, std::vector<ConvertItem
   const size_t before = items->size();
   for (uint32_t i = 0; i < table.count; ++i) {
     const PackEntry& entry = table.entries[i];
-    uint8_t* data = nullptr;
-    uint64_t size = 0;
-    if (!ReadPackEntry(pack, entry, &data, &size, &reason)) {
+    const int picture = RecogniseEntry(pack, entry, &reason);
+    if (picture < 0) {
       ReportFailure(EntryShownName(pack, entry), reason);
       ++failed;
-      continue;
-    }
-    if (size > 0 && RecognisePicture(std::string(), data, size)) {
+    } else if (picture == 1) {
       items->push_back(
           {pack, true, entry, EntryShownName(pack, entry), JoinPath(FolderOf(pack), SafeFileName(entry))});
     }
-    PlatformFreeBuffer(data);
   }
   FreePackTable(&table);
   if (named && failed == 0 && items->size() == before) {
@@ -80,11 +75,10 @@ int AddPackPictures(const std::string& pack, bool named, std::vector<ConvertItem
 
 bool DecodeItem(const ConvertItem& item, DecodedPicture* picture, std::string* reason) {
   if (!item.inPack) return DecodePicture(item.source, ProgressRow, 0, picture, reason);
-  uint8_t* data = nullptr;
-  uint64_t size = 0;
-  if (!ReadPackEntry(item.source, item.entry, &data, &size, reason)) return false;
-  const bool decoded = DecodePictureBytes(data, size, ProgressRow, 0, picture, reason);
-  PlatformFreeBuffer(data);
+  std::string temp;
+  if (!ExtractEntryToTempFile(item.source, item.entry, &temp, reason)) return false;
+  const bool decoded = DecodePicture(temp, ProgressRow, 0, picture, reason);
+  RemoveTempFile(temp);
   return decoded;
 }
 
@@ -123,7 +117,8 @@ int RunConvert(const CliOptions& options) {
   ApplyRecognitionSettings(options);
   // A folder or a pack stands for several pictures.
   bool several = options.inputs.size() > 1;
-  for (const std::string& input : options.inputs) several = several || IsFolder(input) || IsPackFile(input);
+  for (const std::string& input : options.inputs)
+    several = several || IsFolder(input) || StartsLikePack(input);
 
   OutputPlan plan;
   std::string error;
@@ -137,7 +132,7 @@ int RunConvert(const CliOptions& options) {
   int failed = ExpandInputs(options.inputs, kPicturesAndPacks, &files, ReportFailure);
   std::vector<ConvertItem> items;
   for (const std::string& file : files) {
-    if (IsPackFile(file)) {
+    if (StartsLikePack(file)) {
       const bool named =
           std::find(options.inputs.begin(), options.inputs.end(), file) != options.inputs.end();
       failed += AddPackPictures(file, named, &items);

@@ -35,12 +35,10 @@ int UsedPaletteEntries() {
   return 4;
 }
 
-namespace {
-
-// The file at `path`, or the `size` bytes at `memory` when it is set.
-bool Decode(const std::string& path, const uint8_t* memory, uint64_t size, ProgressProc progress,
-            intptr_t userData, DecodedPicture* picture, std::string* reason) {
+bool DecodePicture(const std::string& path, ProgressProc progress, intptr_t userData, DecodedPicture* picture,
+                   std::string* reason) {
   memset(picture, 0, sizeof *picture);
+  if (CannotBeRead(path, reason)) return false;
   // Recognition leaves palette entry 4 alone for an icon, so it would carry
   // the colour of whatever picture came before. Every file starts from the
   // palette of a freshly loaded library, so that its output does not depend
@@ -48,14 +46,8 @@ bool Decode(const std::string& path, const uint8_t* memory, uint64_t size, Progr
   memset(DisplayPalette, 0, sizeof DisplayPalette);
   BlockHandle infoBlock = nullptr;
   BlockHandle bitsBlock = nullptr;
-  int result = kResultNotRecognised;
-  if (memory == nullptr) {
-    result =
-        GetPictureFrom(AnsiPath(path.c_str()), nullptr, 0, 0, &infoBlock, &bitsBlock, progress, userData);
-  } else if (size <= static_cast<uint64_t>(INTPTR_MAX)) {
-    result = GetPictureFrom(NoPath(), memory, static_cast<intptr_t>(size), 1, &infoBlock, &bitsBlock,
-                            progress, userData);
-  }
+  int result =
+      GetPictureFrom(AnsiPath(path.c_str()), nullptr, 0, 0, &infoBlock, &bitsBlock, progress, userData);
   if (result != kResultSuccess) {
     if (result == kResultNotRecognised) {
       *reason = kNotAPicture;
@@ -78,30 +70,10 @@ bool Decode(const std::string& path, const uint8_t* memory, uint64_t size, Progr
   return true;
 }
 
-}  // namespace
-
-bool DecodePicture(const std::string& path, ProgressProc progress, intptr_t userData, DecodedPicture* picture,
-                   std::string* reason) {
-  if (CannotBeRead(path, reason)) {
-    memset(picture, 0, sizeof *picture);
-    return false;
-  }
-  return Decode(path, nullptr, 0, progress, userData, picture, reason);
-}
-
-bool DecodePictureBytes(const uint8_t* bytes, uint64_t size, ProgressProc progress, intptr_t userData,
-                        DecodedPicture* picture, std::string* reason) {
-  // An empty entry has no bytes at all; it is no picture either way.
-  static const uint8_t kNothing = 0;
-  return Decode(std::string(), bytes != nullptr ? bytes : &kNothing, size, progress, userData, picture,
-                reason);
-}
-
-bool RecognisePicture(const std::string& path, const uint8_t* bytes, uint64_t size) {
-  const int recognised =
-      bytes != nullptr ? ProbeImage(NoPath(), bytes, size) : ProbeImage(AnsiPath(path.c_str()), nullptr, 0);
+bool RecognisePicture(const std::string& path) {
   // An empty file passes as a sprite of width 0, which cannot be converted.
-  return recognised != kNotRecognised && CurrentImage.width > 0 && CurrentImage.height > 0;
+  return ProbeImage(AnsiPath(path.c_str()), nullptr, 0) != kNotRecognised && CurrentImage.width > 0 &&
+         CurrentImage.height > 0;
 }
 
 void ReleasePicture(DecodedPicture* picture) {

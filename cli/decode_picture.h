@@ -24,15 +24,11 @@ extern const char* const kNotAPicture;
 bool DecodePicture(const std::string& path, ProgressProc progress, intptr_t userData, DecodedPicture* picture,
                    std::string* reason);
 
-// The same for a picture held in memory, such as a pack's entry.
-bool DecodePictureBytes(const uint8_t* bytes, uint64_t size, ProgressProc progress, intptr_t userData,
-                        DecodedPicture* picture, std::string* reason);
-
 void ReleasePicture(DecodedPicture* picture);
 
-// Whether the file at `path` (bytes null) or the `size` bytes at `bytes` is
-// a picture the current settings recognise, with CurrentImage describing it.
-bool RecognisePicture(const std::string& path, const uint8_t* bytes, uint64_t size);
+// Whether the file at `path` is a picture the current settings recognise,
+// with CurrentImage describing it.
+bool RecognisePicture(const std::string& path);
 
 // Why `path` cannot be read, or false when it can: it must be a regular file
 // that opens for reading.

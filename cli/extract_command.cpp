@@ -50,7 +50,7 @@ int RunExtract(const CliOptions& options) {
   for (const std::string& file : files) {
     std::string reason;
     PackTable table;
-    if (!IsPackFile(file)) {
+    if (!StartsLikePack(file)) {
       if (CannotBeRead(file, &reason)) {
         ReportFailure(file, reason);
       } else {

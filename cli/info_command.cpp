@@ -9,7 +9,6 @@
 #include "cli/input_files.h"
 #include "cli/pack_input.h"
 #include "formats/image_kind.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ std::string DescribeCurrentPicture() {
 // False with the reason when `path` is no picture.
 bool DescribePicture(const std::string& path, std::string* line) {
   if (CannotBeRead(path, line)) return false;
-  if (!RecognisePicture(path, nullptr, 0)) {
+  if (!RecognisePicture(path)) {
     *line = kNotAPicture;
     return false;
   }
@@ -81,14 +80,10 @@ int ListPack(const std::string& path) {
                static_cast<unsigned long long>(entry.originalSize));
     }
     std::string line = name + ": " + sizes;
-    uint8_t* data = nullptr;
-    uint64_t size = 0;
-    const bool read = ReadPackEntry(path, entry, &data, &size, &reason);
-    if (read && size > 0 && RecognisePicture(std::string(), data, size))
-      line += ", " + DescribeCurrentPicture();
-    PlatformFreeBuffer(data);
+    const int picture = RecogniseEntry(path, entry, &reason);
+    if (picture == 1) line += ", " + DescribeCurrentPicture();
     printf("%s\n", line.c_str());
-    if (!read) {
+    if (picture < 0) {
       ReportFailure(name, reason);
       ++failed;
     }
@@ -104,7 +99,7 @@ int RunInfo(const CliOptions& options) {
   std::vector<std::string> files;
   int failed = ExpandInputs(options.inputs, kPicturesAndPacks, &files, PrintReason);
   for (const std::string& path : files) {
-    if (IsPackFile(path)) {
+    if (StartsLikePack(path)) {
       failed += ListPack(path);
       continue;
     }

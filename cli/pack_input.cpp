@@ -2,12 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli/decode_picture.h"
 #include "cli/input_files.h"
+#include "cli/output_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -41,17 +42,34 @@ std::string EntryFailure(int result) {
   }
 }
 
-}  // namespace
-
-bool IsPackFile(const std::string& path) {
+// Reads up to kHeadBytes from the start of a regular file; false when it
+// cannot. *got tells how many arrived, *fileSize the file's size.
+bool ReadHead(const std::string& path, uint8_t* head, uint64_t* got, uint64_t* fileSize) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info;
-  uint8_t head[kHeadBytes];
-  ssize_t got = -1;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) got = pread(fd, head, sizeof head, 0);
+  ssize_t count = -1;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) count = pread(fd, head, kHeadBytes, 0);
   close(fd);
-  return got > 0 && LooksLikePack(head, static_cast<uint64_t>(got), static_cast<uint64_t>(info.st_size));
+  if (count < 0) return false;
+  *got = static_cast<uint64_t>(count);
+  *fileSize = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+}  // namespace
+
+bool IsPackFile(const std::string& path) {
+  uint8_t head[kHeadBytes];
+  uint64_t got = 0, fileSize = 0;
+  return ReadHead(path, head, &got, &fileSize) && got > 0 && LooksLikePack(head, got, fileSize);
+}
+
+bool StartsLikePack(const std::string& path) {
+  uint8_t head[kHeadBytes];
+  uint64_t got = 0, fileSize = 0;
+  if (!ReadHead(path, head, &got, &fileSize) || got < 4) return false;
+  return memcmp(head, "KAPF", 4) == 0 || memcmp(head, "CRAP", 4) == 0 || memcmp(head, "PVNA", 4) == 0;
 }
 
 bool ReadPackFile(const std::string& path, PackTable* table, std::string* reason) {
@@ -81,6 +99,37 @@ bool ReadPackEntry(const std::string& path, const PackEntry& entry, uint8_t** da
   PlatformClose(file.file);
   if (result != kPackOk) *reason = EntryFailure(result);
   return result == kPackOk;
+}
+
+bool ExtractEntryToTempFile(const std::string& packPath, const PackEntry& entry, std::string* tempPath,
+                            std::string* reason) {
+  uint8_t* data = nullptr;
+  uint64_t size = 0;
+  if (!ReadPackEntry(packPath, entry, &data, &size, reason)) return false;
+  const char* folder = getenv("TMPDIR");
+  std::string path = JoinPath(folder != nullptr && folder[0] != 0 ? folder : "/tmp", "dravello-entry-XXXXXX");
+  int fd = mkstemp(&path[0]);
+  bool written = fd >= 0;
+  if (!written) {
+    *reason = std::string("cannot make a temporary file: ") + strerror(errno);
+  } else {
+    close(fd);
+    const OutputPiece piece = {data, size};
+    written = WriteOutputFile(path, &piece, 1, true, reason);
+    if (written) *tempPath = path;
+  }
+  PlatformFreeBuffer(data);
+  return written;
+}
+
+void RemoveTempFile(const std::string& tempPath) { unlink(tempPath.c_str()); }
+
+int RecogniseEntry(const std::string& packPath, const PackEntry& entry, std::string* reason) {
+  std::string temp;
+  if (!ExtractEntryToTempFile(packPath, entry, &temp, reason)) return -1;
+  const bool picture = RecognisePicture(temp);
+  RemoveTempFile(temp);
+  return picture ? 1 : 0;
 }
 
 std::string SafeFileName(const PackEntry& entry) {

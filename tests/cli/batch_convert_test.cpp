@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  "dravello: empty-folder: holds no picture files (*.pgd; *.pid with --icons, *.psp with "
-                 "--sprites)"}),
+                 "--sprites) or packs"}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.label); });
 
 TEST_F(CliFolderTest, ExistingFilesAreKeptUnlessForced) {
