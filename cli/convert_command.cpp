@@ -27,11 +27,6 @@ struct ConvertItem {
   std::string namedAs;    // the path the output is named for: the file, or the entry beside its pack
 };
 
-void ReportFailure(const std::string& name, const std::string& reason) {
-  ClearProgress();
-  fprintf(stderr, "dravello: %s: %s\n", name.c_str(), reason.c_str());
-}
-
 bool Exists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;

@@ -10,6 +10,7 @@
 #include "cli/output_file.h"
 #include "cli/output_names.h"
 #include "cli/pack_input.h"
+#include "cli/progress_bar.h"
 #include "platform/platform.h"
 
 namespace {
@@ -18,10 +19,6 @@ struct ExtractItem {
   std::string pack;
   PackEntry entry;
 };
-
-void ReportFailure(const std::string& name, const std::string& reason) {
-  fprintf(stderr, "dravello: %s: %s\n", name.c_str(), reason.c_str());
-}
 
 bool ExtractOne(const ExtractItem& item, const std::string& output, bool force, std::string* reason) {
   uint8_t* data = nullptr;

@@ -8,6 +8,7 @@
 #include "cli/decode_picture.h"
 #include "cli/input_files.h"
 #include "cli/pack_input.h"
+#include "cli/progress_bar.h"
 #include "formats/image_kind.h"
 
 namespace {
@@ -47,11 +48,6 @@ bool DescribePicture(const std::string& path, std::string* line) {
   }
   *line = DescribeCurrentPicture();
   return true;
-}
-
-void ReportFailure(const std::string& name, const std::string& reason) {
-  fflush(stdout);
-  fprintf(stderr, "dravello: %s: %s\n", name.c_str(), reason.c_str());
 }
 
 // A line for the pack, then one for each entry: its method, its stored and

@@ -5,20 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "tests/cli/cli_test_folder.h"
 #include "tests/fixtures/pack_builder.h"
 
 namespace {
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 const Bytes kText = {'s', 'c', 'o', 'r', 'e', 's', ' ', '1', '2', '3', '\n'};
 
