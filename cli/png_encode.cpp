@@ -10,7 +10,8 @@
 
 // How the rows are compressed, as measured on synthesised game pictures
 // (title screens, tiled fields, masked portraits, dithered photographs, text,
-// sprites, icons) and on 4096 x 4096 random and tiled pictures:
+// sprites, icons) and on 4096 x 4096 random and tiled pictures
+// (bench/png_settings prints the figures):
 // - Row filters only hurt palette pictures: every filter but "none" made the
 //   files larger (libpng's adaptive choice by 18-42 %), so none is used.
 // - zlib level 9 gave the smallest files, and on 4096 x 4096 pictures took
@@ -21,6 +22,10 @@
 //   the best of the two was within 0.2 % of the best setting of all for each.
 namespace {
 
+// The two ways rows are compressed; every picture the first way, and
+// pictures up to kTryBothBelow packed bytes the second way too.
+const PngCompression kSmallestOfLevelNine[2] = {{PNG_FILTER_NONE, Z_BEST_COMPRESSION, Z_DEFAULT_STRATEGY},
+                                                {PNG_FILTER_NONE, Z_BEST_COMPRESSION, Z_FILTERED}};
 // Pictures up to this many packed bytes are compressed both ways.
 const uint64_t kTryBothBelow = 1u << 20;
 // The largest IDAT chunk: fewer chunks keep large files small.
@@ -76,7 +81,7 @@ struct PngJob {
   bool transparentEntry;
   int depth;
   uint8_t* row;  // PackedRowBytes of the width
-  int strategy;  // zlib's
+  PngCompression compression;
 };
 
 // Everything between setjmp and the end runs through libpng; a failure
@@ -91,9 +96,9 @@ bool WriteRows(png_structp png, png_infop pngInfo, const PngJob& job, std::vecto
   png_set_IHDR(png, pngInfo, static_cast<png_uint_32>(picture.width),
                static_cast<png_uint_32>(picture.height), job.depth, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, Z_BEST_COMPRESSION);
-  png_set_compression_strategy(png, job.strategy);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, job.compression.filters);
+  png_set_compression_level(png, job.compression.level);
+  png_set_compression_strategy(png, job.compression.strategy);
   png_set_compression_buffer_size(
       png, static_cast<size_t>(packedBytes + 1024 < kLargestChunk ? packedBytes + 1024 : kLargestChunk));
   png_color palette[kTransparentIndex + 1];
@@ -139,24 +144,30 @@ int PngBitDepth(int usedEntries) {
   return 4;
 }
 
-bool EncodePng(const DecodedPicture& picture, bool transparentEntry, std::vector<uint8_t>* out,
-               std::string* reason) {
+bool EncodePngWith(const DecodedPicture& picture, bool transparentEntry, const PngCompression& compression,
+                   std::vector<uint8_t>* out, std::string* reason) {
   pngError[0] = '\0';
   const int depth = PngBitDepth(picture.usedEntries);
-  const uint64_t rowBytes = PackedRowBytes(static_cast<uint64_t>(picture.width), depth);
-  std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
-  PngJob job = {&picture, transparentEntry, depth, row.data(), Z_DEFAULT_STRATEGY};
-  std::vector<uint8_t> best;
-  bool written = EncodeWith(job, &best);
-  if (written && rowBytes * static_cast<uint64_t>(picture.height) < kTryBothBelow) {
-    std::vector<uint8_t> other;
-    job.strategy = Z_FILTERED;
-    written = EncodeWith(job, &other);
-    if (other.size() < best.size()) best.swap(other);
-  }
-  if (!written) {
+  std::vector<uint8_t> row(static_cast<size_t>(PackedRowBytes(static_cast<uint64_t>(picture.width), depth)));
+  const PngJob job = {&picture, transparentEntry, depth, row.data(), compression};
+  if (!EncodeWith(job, out)) {
     *reason = std::string("PNG encoding failed: ") + pngError;
     return false;
+  }
+  return true;
+}
+
+bool EncodePng(const DecodedPicture& picture, bool transparentEntry, std::vector<uint8_t>* out,
+               std::string* reason) {
+  std::vector<uint8_t> best;
+  if (!EncodePngWith(picture, transparentEntry, kSmallestOfLevelNine[0], &best, reason)) return false;
+  const uint64_t packedBytes =
+      PackedRowBytes(static_cast<uint64_t>(picture.width), PngBitDepth(picture.usedEntries)) *
+      static_cast<uint64_t>(picture.height);
+  if (packedBytes < kTryBothBelow) {
+    std::vector<uint8_t> other;
+    if (!EncodePngWith(picture, transparentEntry, kSmallestOfLevelNine[1], &other, reason)) return false;
+    if (other.size() < best.size()) best.swap(other);
   }
   out->insert(out->end(), best.begin(), best.end());
   return true;
