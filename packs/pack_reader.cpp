@@ -6,6 +6,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include "packs/code_page_932.h"
 #include "packs/lzss_decode.h"
 #include "packs/pack_progress.h"
 #include "packs/zlib_inflate.h"
@@ -188,10 +189,6 @@ bool SameLetter(uint8_t a, uint8_t b, bool ignoreCase) {
   return a == b;
 }
 
-bool IsLeadByte(uint8_t value) {
-  return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
-}
-
 // Byte for byte, or ASCII letters in either case; the trail byte of a
 // double-byte character is never folded.
 bool SameName(const char* stored, const char* wanted, bool ignoreCase) {
@@ -239,10 +236,12 @@ bool LooksLikePack(const uint8_t* head, uint64_t headSize, uint64_t totalSize) {
 int ReadPackTable(const PackSource& source, PackTable* table) {
   memset(table, 0, sizeof *table);
   uint8_t head[kPackHeadSize];
-  if (source.size < uint64_t(kPackHeadSize)) return source.size < 4 ? kPackNotAPack : kPackBroken;
-  if (!ReadExactly(source, 0, head, sizeof head)) return kPackCannotRead;
+  const uint64_t headSize = source.size < sizeof head ? source.size : sizeof head;
+  if (headSize < 4) return kPackNotAPack;
+  if (!ReadExactly(source, 0, head, headSize)) return kPackCannotRead;
   PackKind kind;
   if (!KindOfMagic(head, &kind)) return kPackNotAPack;
+  if (headSize < sizeof head) return kPackBroken;  // a magic and no count
   const uint64_t count = Word32(head + 4);
   const uint64_t tableEnd = TableEnd(count);
   if (tableEnd > source.size) return kPackBroken;  // the table does not fit

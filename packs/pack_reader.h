@@ -31,6 +31,10 @@ const int kPackHeadSize = 8;
 const int kPackEntrySize = 24;
 const int kPackNameBytes = 16;
 
+// Name byte 15 of FPK and PAR entries (under either magic) is the method:
+// 0x00 stored, 0x80 LZSS, 0xC0 zlib, other values with bit 7 set unknown
+// methods; a byte 15 with bit 7 clear is the last byte of a stored entry's
+// 16-byte name. PVA names have all 16 bytes.
 struct PackEntry {
   char name[kPackNameBytes + 1];  // as stored (code page 932), NUL-terminated; the method byte removed
   PackMethod method;
@@ -65,7 +69,10 @@ typedef int (*PackProgress)(uint64_t done, uint64_t total, void* context);
 
 // Is this the start of a pack? `head` holds the first `headSize` bytes (a host
 // hands over 2 KB); the magic and the part of the entry table within the head
-// must be sane. `totalSize` is the whole pack's size, or 0 when unknown.
+// must be sane: the table fits in the pack, and each record within the head
+// points at data after the table and within the pack. `totalSize` is the
+// whole pack's size, or 0 when unknown (then only the 4 GiB that u32 offsets
+// reach bound it).
 bool LooksLikePack(const uint8_t* head, uint64_t headSize, uint64_t totalSize);
 
 struct PackTable {
@@ -74,7 +81,10 @@ struct PackTable {
   PackEntry* entries;  // `count` records in one working buffer
 };
 
-// Reads and checks the whole entry table. kPackOk with `table` filled (free
+// Reads and checks the whole entry table: every entry's data must lie after
+// the table and within the source. An entry whose own head (the original
+// size word, the PVA header) is missing is listed with an original size of
+// 0; extracting it answers kPackBroken. kPackOk with `table` filled (free
 // it with FreePackTable), else kPackNotAPack, kPackBroken, kPackOutOfMemory
 // or kPackCannotRead.
 int ReadPackTable(const PackSource& source, PackTable* table);

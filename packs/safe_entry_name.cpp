@@ -2,15 +2,10 @@
 // and on POSIX systems alike.
 #include <string.h>
 
+#include "packs/code_page_932.h"
 #include "packs/pack_reader.h"
 
 namespace {
-
-bool IsLeadByte(uint8_t value) {
-  return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
-}
-
-bool IsTrailByte(uint8_t value) { return value >= 0x40 && value <= 0xFC && value != 0x7F; }
 
 // Bytes Windows refuses in a file name, or that lead out of the folder.
 bool IsForbidden(uint8_t value) {

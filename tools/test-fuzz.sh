@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Fuzzing of recognition and conversion with libFuzzer under the address and
-# undefined-behaviour sanitizers. Builds two fuzzers in build/fuzz (rows
-# converted as this machine does, with SSE2, and through the lookup tables
-# alone, as the 32-bit plug-in does), writes the seed pictures, runs every
-# seed once at full length through both, then fuzzes with both at once for a
-# minute from the working corpus in build/fuzz/corpus. Fails on any crash,
-# sanitizer report, leak or failed check; the input that caused it is left
-# in build/fuzz/artifacts.
+# Fuzzing with libFuzzer under the address and undefined-behaviour
+# sanitizers. Builds three fuzzers in build/fuzz: two over recognition and
+# conversion (rows converted as this machine does, with SSE2, and through the
+# lookup tables alone, as the 32-bit plug-in does) and one over pack reading.
+# Writes the seed pictures and packs, runs every seed once at full length
+# through the fuzzers that take it, then fuzzes with all three at once for a
+# minute, the picture fuzzers from the working corpus in build/fuzz/corpus,
+# the pack fuzzer from build/fuzz/pack-corpus. Fails on any crash, sanitizer
+# report, leak or failed check; the input that caused it is left in
+# build/fuzz/artifacts.
 #   bash tools/test-fuzz.sh                     # about a minute
 #   bash tools/test-fuzz.sh --long [SECONDS]    # every core, 30 minutes unless told
 set -euo pipefail
@@ -20,12 +22,18 @@ bash tools/ensure-packages.sh cmake ninja-build clang libclang-rt-14-dev zlib1g-
 out="$PWD/build/fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELLO_NATIVE_PARTS=fuzz \
   >/dev/null
-fuzzers=(dravello_fuzzer dravello_fuzzer_table_rows)
-ninja -C "$out" "${fuzzers[@]}" dravello_fuzz_seeds
+fuzzers=(dravello_fuzzer dravello_fuzzer_table_rows dravello_pack_fuzzer)
+ninja -C "$out" "${fuzzers[@]}" dravello_fuzz_seeds dravello_pack_fuzz_seeds
 
-rm -rf "$out/seeds" "$out/large-seeds"
+rm -rf "$out/seeds" "$out/large-seeds" "$out/pack-seeds"
 "$out/fuzz/dravello_fuzz_seeds" "$out/seeds" "$out/large-seeds"
-mkdir -p "$out/corpus" "$out/artifacts"
+"$out/fuzz/dravello_pack_fuzz_seeds" "$out/pack-seeds"
+mkdir -p "$out/corpus" "$out/pack-corpus" "$out/artifacts"
+
+# Each fuzzer's seed folders, the first also its working corpus's seeds, and
+# its corpus.
+seeds_of() { if [ "$1" = dravello_pack_fuzzer ]; then echo pack-seeds; else echo seeds large-seeds; fi; }
+corpus_of() { if [ "$1" = dravello_pack_fuzzer ]; then echo pack-corpus; else echo corpus; fi; }
 
 # The input's temporary file goes to memory where there is some.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
@@ -34,17 +42,20 @@ limits=(-rss_limit_mb=2048 -timeout=10 -artifact_prefix="$out/artifacts/")
 
 for name in "${fuzzers[@]}"; do
   echo "Seeds through $name, once each:"
-  "$out/fuzz/$name" "${limits[@]}" "$out"/seeds/* "$out"/large-seeds/* 2>"$out/$name-seeds.log" || {
+  seed_files=()
+  for folder in $(seeds_of "$name"); do seed_files+=("$out/$folder"/*); done
+  "$out/fuzz/$name" "${limits[@]}" "${seed_files[@]}" 2>"$out/$name-seeds.log" || {
     tail -n 40 "$out/$name-seeds.log"
     exit 1
   }
-  echo "  $(($(ls "$out/seeds" | wc -l) + $(ls "$out/large-seeds" | wc -l))) seeds passed"
+  echo "  ${#seed_files[@]} seeds passed"
 done
 
-# Both fuzzers at once, over one corpus: the rows this machine converts with
-# SSE2, and the table rows the 32-bit plug-in uses.
+# All at once: the two picture fuzzers over one corpus (the rows this machine
+# converts with SSE2, and the table rows the 32-bit plug-in uses), the pack
+# fuzzer over its own.
 if [ "$long_seconds" -gt 0 ]; then
-  workers=$(($(nproc) / 2))
+  workers=$(($(nproc) / ${#fuzzers[@]}))
   [ "$workers" -ge 1 ] || workers=1
   echo "Fuzzing for $long_seconds s, $workers workers each (logs in $out/<fuzzer>-long/fuzz-*.log)"
 else
@@ -52,13 +63,15 @@ else
 fi
 pids=()
 for name in "${fuzzers[@]}"; do
+  corpus=$(corpus_of "$name")
+  seeds=$(seeds_of "$name" | cut -d' ' -f1)
   if [ "$long_seconds" -gt 0 ]; then
     mkdir -p "$out/$name-long"
     (cd "$out/$name-long" && exec "$out/fuzz/$name" "${limits[@]}" -max_len=4096 -max_total_time="$long_seconds" \
-      -print_final_stats=1 -jobs="$workers" -workers="$workers" "$out/corpus" "$out/seeds" >"$out/$name.log" 2>&1) &
+      -print_final_stats=1 -jobs="$workers" -workers="$workers" "$out/$corpus" "$out/$seeds" >"$out/$name.log" 2>&1) &
   else
     "$out/fuzz/$name" "${limits[@]}" -max_len=4096 -max_total_time=60 -print_final_stats=1 \
-      "$out/corpus" "$out/seeds" >"$out/$name.log" 2>&1 &
+      "$out/$corpus" "$out/$seeds" >"$out/$name.log" 2>&1 &
   fi
   pids+=($!)
 done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Native stage: the unit tests under the address and undefined-behaviour
-# sanitizers (build/native-asan), then the conversion benchmark in an
-# optimised build (build/native), run once briefly to show that it works.
+# sanitizers (build/native-asan), then the conversion and pack benchmarks in
+# an optimised build (build/native), each run once briefly to show that it
+# works.
 # Speed is reported, not asserted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,8 @@ cmake -S . -B build/native-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDRAVELLO_SAN
 cmake --build build/native-asan
 (cd build/native-asan && ctest --output-on-failure -j "$jobs")
 
-echo "--- conversion benchmark (optimised)"
+echo "--- conversion and pack benchmarks (optimised)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_SANITIZE=OFF
-cmake --build build/native --target conversion_benchmark
+cmake --build build/native --target conversion_benchmark pack_benchmark
 build/native/bench/conversion_benchmark --benchmark_min_time=0.05
+build/native/bench/pack_benchmark --benchmark_min_time=0.05

@@ -53,8 +53,10 @@ Bytes Zlib(uint32_t originalSize, const Bytes& stream) {
   return WithPayload(PackPar, PackZlib, SizedStream(originalSize, stream));
 }
 
-Bytes Pva(const PvaFields& fields, const Bytes& data = Picture()) {
-  return WithPayload(PackPva, PackZlib, EncodePvaPayload(data, fields));
+Bytes PvaSpoiled(const std::function<void(PvaFields&)>& spoil) {
+  PvaFields fields;
+  spoil(fields);
+  return WithPayload(PackPva, PackZlib, EncodePvaPayload(Picture(), fields));
 }
 
 Bytes Spoiled(PackKind kind, PackMethod method, const std::function<void(PackImage&)>& spoil) {
@@ -90,6 +92,7 @@ std::vector<DamageCase> DamageCases() {
       // The head and the table.
       {"three bytes", Bytes{'C', 'R', 'A'}, kPackNotAPack, 0},
       {"no magic", Bytes(64, 0), kPackNotAPack, 0},
+      {"six bytes, no magic", Bytes{'C', 'R', 'A', 'Q', 0, 0}, kPackNotAPack, 0},
       {"magic in lower case", Bytes{'c', 'r', 'a', 'p', 0, 0, 0, 0}, kPackNotAPack, 0},
       {"head cut short", Cut(par, 6), kPackBroken, 0},
       {"table cut short", Cut(par, 8 + 24 * 2 + 10), kPackBroken, 0},
@@ -126,12 +129,8 @@ std::vector<DamageCase> DamageCases() {
       {"zlib size beyond 1032 times the stream", Zlib(1032 * uint32_t(zlibStream.size()) + 1, zlibStream),
        kPackOk, kPackBroken},
       {"zlib size of 4 GiB - 1", Zlib(0xFFFFFFFF, zlibStream), kPackOk, kPackBroken},
-      {"PVA size of 4 GiB - 1", Pva([] {
-         PvaFields f;
-         f.originalSize = 0xFFFFFFFF;
-         return f;
-       }()),
-       kPackOk, kPackBroken},
+      {"PVA size of 4 GiB - 1", PvaSpoiled([](PvaFields& f) { f.originalSize = 0xFFFFFFFF; }), kPackOk,
+       kPackBroken},
 
       // LZSS streams.
       {"LZSS reference before the start", Lzss(3, {0x00, 0x00, 0x01}), kPackOk, kPackBroken},
@@ -158,52 +157,24 @@ std::vector<DamageCase> DamageCases() {
        kPackBroken},
 
       // PVA blocks.
-      {"PVA wrong signature", Pva([] {
-         PvaFields f;
-         f.signature = 0x0259;
-         return f;
-       }()),
-       kPackOk, kPackBroken},
-      {"PVA wrong header length", Pva([] {
-         PvaFields f;
-         f.headerLength = 0x20;
-         return f;
-       }()),
-       kPackOk, kPackBroken},
-      {"PVA wrong block length", Pva([] {
-         PvaFields f;
-         f.blockLength = 12;
-         return f;
-       }()),
-       kPackOk, kPackBroken},
-      {"PVA wrong block CRC", Pva([] {
-         PvaFields f;
-         f.blockCrc = 0x12345678;
-         return f;
-       }()),
-       kPackOk, kPackBroken},
+      {"PVA wrong signature", PvaSpoiled([](PvaFields& f) { f.signature = 0x0259; }), kPackOk, kPackBroken},
+      {"PVA wrong header length", PvaSpoiled([](PvaFields& f) { f.headerLength = 0x20; }), kPackOk,
+       kPackBroken},
+      {"PVA wrong block length", PvaSpoiled([](PvaFields& f) { f.blockLength = 12; }), kPackOk, kPackBroken},
+      {"PVA wrong block CRC", PvaSpoiled([](PvaFields& f) { f.blockCrc = 0x12345678; }), kPackOk,
+       kPackBroken},
       {"PVA block spoiled under a right CRC field", WithPayload(PackPva, PackZlib, pvaSpoiledBlock), kPackOk,
        kPackBroken},
-      {"PVA wrong original CRC", Pva([] {
-         PvaFields f;
-         f.originalCrc = 0x12345678;
-         return f;
-       }()),
-       kPackOk, kPackBroken},
-      {"PVA wrong original size", Pva([] {
-         PvaFields f;
-         f.originalSize = 19999;
-         return f;
-       }()),
-       kPackOk, kPackBroken},
+      {"PVA wrong original CRC", PvaSpoiled([](PvaFields& f) { f.originalCrc = 0x12345678; }), kPackOk,
+       kPackBroken},
+      {"PVA wrong original size", PvaSpoiled([](PvaFields& f) { f.originalSize = 19999; }), kPackOk,
+       kPackBroken},
       {"PVA entry shorter than its header", WithPayload(PackPva, PackZlib, Bytes(30, 0)), kPackOk,
        kPackBroken},
-      {"PVA words a reader skips", Pva([] {
-         PvaFields f;
+      {"PVA words a reader skips", PvaSpoiled([](PvaFields& f) {
          f.skipped[0] = 0xDEADBEEF;
          f.skipped[2] = 7;
-         return f;
-       }()),
+       }),
        kPackOk, kPackOk},
   };
 }
@@ -219,10 +190,32 @@ TEST_F(PackDamageTest, EachDamageGivesItsResult) {
     for (uint32_t i = 0; i < table.count; ++i) {
       Extracted got = Extract(source, table.entries[i]);
       EXPECT_EQ(got.result, i == 1 ? c.entryResult : kPackOk) << "entry " << i;
-      // Nothing larger than the pack's own data is ever asked for.
-      EXPECT_LE(PlatformLastBufferSize(), 1032 * c.pack.size());
       EXPECT_LE(got.data.size(), LargestOriginalSize(table.entries[i]));
     }
+    FreePackTable(&table);
+  }
+}
+
+// A declared size beyond what the entry's stored bytes can make is refused
+// before anything is allocated: with every allocation failing the answer is
+// still broken data, not a lack of memory.
+TEST_F(PackDamageTest, HugeDeclaredSizesAreRefusedBeforeAnyAllocation) {
+  PvaFields hugePva;
+  hugePva.originalSize = 0x7FFFFFFF;
+  const Bytes packs[] = {
+      Lzss(0xFFFFFFFF, LzssCompress(Picture())),
+      Lzss(145, Bytes(17, 0)),
+      Zlib(0x7FFFFFFF, ZlibCompress(Picture())),
+      WithPayload(PackPva, PackZlib, EncodePvaPayload(Picture(), hugePva)),
+  };
+  for (const Bytes& pack : packs) {
+    PackSource source = MemoryPackSource(pack.data(), pack.size());
+    PackTable table;
+    ASSERT_EQ(ReadPackTable(source, &table), kPackOk);
+    PlatformFailAllocationsAfter(0);
+    EXPECT_EQ(Extract(source, table.entries[1]).result, kPackBroken);
+    EXPECT_EQ(Extract(source, table.entries[0]).result, kPackOutOfMemory);  // the failure is real
+    PlatformFailAllocationsAfter(-1);
     FreePackTable(&table);
   }
 }

@@ -27,7 +27,7 @@ const KindAndMethod kWays[] = {
     {"PAR zlib", PackPar, PackZlib, PackZlib},       {"PVA", PackPva, PackZlib, PackPvaBlock},
 };
 
-// Empty, tiny, odd-sized, incompressible and real-sized files.
+// Empty, tiny, odd-sized, incompressible, real-sized and all-zero files.
 std::vector<PackFileSpec> Files(PackMethod method) {
   return {
       {"empty.pgd", Bytes(), method},
@@ -36,6 +36,9 @@ std::vector<PackFileSpec> Files(PackMethod method) {
       {"noise.bin", RandomBytes(70001, 3), method},
       {"title.pgd", PictureLikeBytes(200 * 1024 + 3, 4), method},
       {"big.pgd", PictureLikeBytes(1 << 20, 5), method},
+      // As compressible as data can be: the most a method makes of its
+      // stored size must still be believed.
+      {"zeros.pgd", Bytes(1 << 20, 0), method},
   };
 }
 
