@@ -55,12 +55,29 @@ bool OptionTakesValue(const std::string& name) {
          name == "--transparent";
 }
 
-bool ConvertOnly(const std::string& name) { return name != "--icons" && name != "--sprites"; }
+bool IsKnownOption(const std::string& name) {
+  return OptionTakesValue(name) || name == "--no-invert" || name == "--icons" || name == "--sprites" ||
+         name == "--png-transparency" || name == "--force";
+}
+
+// Every option serves convert; a few serve the other commands too. Null when
+// the option serves `command`, else the commands it is for.
+const char* CommandsOfOption(const std::string& name, CliCommand command) {
+  if (command == kCommandConvert) return nullptr;
+  if (name == "--icons" || name == "--sprites") return command == kCommandInfo ? nullptr : "convert and info";
+  if (name == "-o" || name == "--output" || name == "--force")
+    return command == kCommandExtract ? nullptr : "convert and extract";
+  return "convert";
+}
 
 // Applies one option (with its value when it takes one).
 bool ApplyOption(const std::string& name, const std::string& value, CliOptions* options, std::string* error) {
-  if (options->command == kCommandInfo && ConvertOnly(name)) {
-    *error = "option '" + name + "' is for convert only";
+  if (!IsKnownOption(name)) {
+    *error = "unknown option '" + name + "'";
+    return false;
+  }
+  if (const char* commands = CommandsOfOption(name, options->command)) {
+    *error = "option '" + name + "' is for " + commands + " only";
     return false;
   }
   if (name == "-o" || name == "--output") {
@@ -118,6 +135,8 @@ bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* er
     options->command = kCommandInfo;
   } else if (command == "convert") {
     options->command = kCommandConvert;
+  } else if (command == "extract") {
+    options->command = kCommandExtract;
   } else {
     *error = "unknown command '" + command + "'";
     return false;
@@ -164,6 +183,10 @@ bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* er
 
   if (options->inputs.empty()) {
     *error = "no files given";
+    return false;
+  }
+  if (options->command == kCommandExtract && !options->outputGiven) {
+    *error = "extract needs -o FOLDER, the folder the entries are written to";
     return false;
   }
   if (options->transparentPng && options->format == kFormatBmp) {

@@ -6,7 +6,7 @@
 
 #include "settings/plugin_settings.h"
 
-enum CliCommand { kCommandInfo, kCommandConvert, kCommandHelp, kCommandVersion };
+enum CliCommand { kCommandInfo, kCommandConvert, kCommandExtract, kCommandHelp, kCommandVersion };
 enum OutputFormat { kFormatFromName, kFormatPng, kFormatBmp };
 
 // Exit statuses of the program.
@@ -18,7 +18,7 @@ struct CliOptions {
   CliCommand command;
   std::vector<std::string> inputs;  // files and folders, in the order given
   bool outputGiven;
-  std::string output;  // -o: a file for one picture, a folder for many
+  std::string output;  // -o: a file for one picture, a folder for many or for extract
   OutputFormat format;
   bool invertLevels;
   PackedRgb transparentColor;

@@ -8,6 +8,7 @@
 
 #include "formats/get_picture.h"
 #include "formats/image_kind.h"
+#include "formats/probe_image.h"
 #include "platform/platform.h"
 
 const char* const kNotAPicture = "not a P/ECE picture";
@@ -67,6 +68,12 @@ bool DecodePicture(const std::string& path, ProgressProc progress, intptr_t user
   picture->height = CurrentImage.height;
   picture->usedEntries = UsedPaletteEntries();
   return true;
+}
+
+bool RecognisePicture(const std::string& path) {
+  // An empty file passes as a sprite of width 0, which cannot be converted.
+  return ProbeImage(AnsiPath(path.c_str()), nullptr, 0) != kNotRecognised && CurrentImage.width > 0 &&
+         CurrentImage.height > 0;
 }
 
 void ReleasePicture(DecodedPicture* picture) {

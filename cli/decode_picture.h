@@ -26,6 +26,10 @@ bool DecodePicture(const std::string& path, ProgressProc progress, intptr_t user
 
 void ReleasePicture(DecodedPicture* picture);
 
+// Whether the file at `path` is a picture the current settings recognise,
+// with CurrentImage describing it.
+bool RecognisePicture(const std::string& path);
+
 // Why `path` cannot be read, or false when it can: it must be a regular file
 // that opens for reading.
 bool CannotBeRead(const std::string& path, std::string* reason);

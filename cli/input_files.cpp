@@ -8,15 +8,17 @@
 
 #include <algorithm>
 
+#include "cli/pack_input.h"
 #include "host/plugin_api.h"
 
 namespace {
 
 const int kFilterBufferSize = 64;
 
-// Lists the picture files of one folder; false with the reason when it
-// cannot be read.
-bool ListFolder(const std::string& folder, std::vector<std::string>* found, std::string* reason) {
+// Lists the picture files and packs of one folder; false with the reason
+// when it cannot be read.
+bool ListFolder(const std::string& folder, FolderFiles wanted, std::vector<std::string>* found,
+                std::string* reason) {
   DIR* directory = opendir(folder.c_str());
   if (directory == nullptr) {
     *reason = std::string("cannot be read: ") + strerror(errno);
@@ -25,10 +27,11 @@ bool ListFolder(const std::string& folder, std::vector<std::string>* found, std:
   std::vector<std::string> names;
   while (struct dirent* entry = readdir(directory)) {
     std::string name = entry->d_name;
-    if (name == "." || name == ".." || !HasPictureExtension(name)) continue;
+    if (name == "." || name == "..") continue;
     struct stat info;
     std::string path = JoinPath(folder, name);
-    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(name);
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if ((wanted == kPicturesAndPacks && HasPictureExtension(name)) || IsPackFile(path)) names.push_back(name);
   }
   closedir(directory);
   std::sort(names.begin(), names.end());
@@ -77,8 +80,8 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-int ExpandInputs(const std::vector<std::string>& arguments, std::vector<std::string>* files,
-                 InputFailure failure) {
+int ExpandInputs(const std::vector<std::string>& arguments, FolderFiles wanted,
+                 std::vector<std::string>* files, InputFailure failure) {
   int failed = 0;
   for (const std::string& argument : arguments) {
     if (!IsFolder(argument)) {
@@ -87,11 +90,14 @@ int ExpandInputs(const std::vector<std::string>& arguments, std::vector<std::str
     }
     std::vector<std::string> found;
     std::string reason;
-    if (!ListFolder(argument, &found, &reason)) {
+    if (!ListFolder(argument, wanted, &found, &reason)) {
       failure(argument, reason);
       ++failed;
     } else if (found.empty()) {
-      failure(argument, "holds no picture files (*.pgd; *.pid with --icons, *.psp with --sprites)");
+      failure(argument,
+              wanted == kPacksOnly
+                  ? "holds no packs"
+                  : "holds no picture files (*.pgd; *.pid with --icons, *.psp with --sprites) or packs");
       ++failed;
     } else {
       files->insert(files->end(), found.begin(), found.end());

@@ -1,5 +1,5 @@
-// The files a command works on: the files named, and the picture files of
-// every folder named.
+// The files a command works on: the files named, and the picture files and
+// packs of every folder named.
 #pragma once
 
 #include <string>
@@ -8,12 +8,16 @@
 // Called for an argument that yields nothing to work on, with the reason.
 typedef void (*InputFailure)(const std::string& name, const std::string& reason);
 
+// What a folder stands for.
+enum FolderFiles { kPicturesAndPacks, kPacksOnly };
+
 // Expands `arguments` in order: a folder gives the files in it (not in its
-// subfolders) whose extension the current settings recognise, sorted by
-// name; anything else stays as named and is checked when it is opened.
-// Returns how many arguments failed (reported through `failure`).
-int ExpandInputs(const std::vector<std::string>& arguments, std::vector<std::string>* files,
-                 InputFailure failure);
+// subfolders) that are packs by their content or, for kPicturesAndPacks,
+// have an extension the current settings recognise, sorted by name;
+// anything else stays as named and is checked when it is opened. Returns how
+// many arguments failed (reported through `failure`).
+int ExpandInputs(const std::vector<std::string>& arguments, FolderFiles wanted,
+                 std::vector<std::string>* files, InputFailure failure);
 
 // Whether `path` names a folder.
 bool IsFolder(const std::string& path);

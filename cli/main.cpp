@@ -6,6 +6,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/convert_command.h"
+#include "cli/extract_command.h"
 #include "cli/info_command.h"
 #include "cli/usage.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
       return RunInfo(options);
     case kCommandConvert:
       return RunConvert(options);
+    case kCommandExtract:
+      return RunExtract(options);
   }
   return kExitUsage;
 }

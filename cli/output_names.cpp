@@ -5,6 +5,9 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <map>
+#include <set>
+
 #include "cli/input_files.h"
 
 namespace {
@@ -74,13 +77,73 @@ bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::
   return true;
 }
 
-std::string OutputPathFor(const OutputPlan& plan, const std::string& input) {
-  if (!plan.intoFolder) return plan.file;
-  std::string name = BaseName(input);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  name += Extension(plan.format);
-  if (!plan.folder.empty()) return JoinPath(plan.folder, name);
+bool PlanExtractFolder(const CliOptions& options, std::string* error, bool* usageFault) {
+  struct stat info;
+  *usageFault = !IsFolder(options.output) && stat(options.output.c_str(), &info) == 0;
+  if (*usageFault) {
+    *error = "-o must name a folder for extract, and '" + options.output + "' is a file";
+    return false;
+  }
+  return EnsureFolder(options.output, error);
+}
+
+namespace {
+
+// Where the picture read from `input` goes, named `name` plus the format's
+// extension.
+std::string OutputPathNamed(const OutputPlan& plan, const std::string& input, const std::string& name) {
+  const std::string file = name + Extension(plan.format);
+  if (!plan.folder.empty()) return JoinPath(plan.folder, file);
   const size_t slash = input.rfind('/');
-  return slash == std::string::npos ? name : input.substr(0, slash + 1) + name;
+  return slash == std::string::npos ? file : input.substr(0, slash + 1) + file;
+}
+
+std::string Stem(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot != std::string::npos && dot > 0 ? name.substr(0, dot) : name;
+}
+
+// Where the extension of the path's last component starts, or its end.
+size_t ExtensionStart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind('.');
+  return dot != std::string::npos && dot > nameStart ? dot : path.size();
+}
+
+}  // namespace
+
+std::vector<std::string> OutputPathsFor(const OutputPlan& plan, const std::vector<std::string>& inputs) {
+  std::vector<std::string> paths;
+  if (!plan.intoFolder) {
+    paths.assign(inputs.size(), plan.file);
+    return paths;
+  }
+  std::map<std::string, int> uses;
+  for (const std::string& input : inputs) {
+    paths.push_back(OutputPathNamed(plan, input, Stem(BaseName(input))));
+    ++uses[paths.back()];
+  }
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (uses[paths[i]] > 1) paths[i] = OutputPathNamed(plan, inputs[i], BaseName(inputs[i]));
+  }
+  MakePathsDistinct(&paths);
+  return paths;
+}
+
+void MakePathsDistinct(std::vector<std::string>* paths) {
+  std::set<std::string> taken(paths->begin(), paths->end());
+  std::set<std::string> seen;
+  for (std::string& path : *paths) {
+    if (seen.insert(path).second) continue;
+    const size_t at = ExtensionStart(path);
+    std::string other;
+    for (int number = 2;; ++number) {
+      other = path.substr(0, at) + "~" + std::to_string(number) + path.substr(at);
+      if (taken.count(other) == 0) break;
+    }
+    taken.insert(other);
+    seen.insert(other);
+    path = other;
+  }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/cli_options.h"
 
@@ -20,5 +21,18 @@ struct OutputPlan {
 bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::string* error,
                 bool* usageFault);
 
-// The output file for the picture read from `input`.
-std::string OutputPathFor(const OutputPlan& plan, const std::string& input);
+// The folder named with -o for extract, made when missing. False with a
+// message when it is a file (*usageFault set) or cannot be made.
+bool PlanExtractFolder(const CliOptions& options, std::string* error, bool* usageFault);
+
+// The output files for the pictures read from `inputs`, in order. Each is
+// named for its input's stem ("kamyu.pgd" gives "kamyu.png"); where two
+// inputs would get the same name, both keep their extension in it
+// ("kamyu.pgd.png", "kamyu.pid.png"), and names still alike after that are
+// told apart by MakePathsDistinct.
+std::vector<std::string> OutputPathsFor(const OutputPlan& plan, const std::vector<std::string>& inputs);
+
+// Gives the second and later of equal paths a "~2", "~3", ... before the
+// extension of their last component ("x.pgd", "x~2.pgd"), never a path that
+// is already in the list.
+void MakePathsDistinct(std::vector<std::string>* paths);

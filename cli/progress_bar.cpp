@@ -73,6 +73,12 @@ void ClearProgress() {
   barOnLine = false;
 }
 
+void ReportFailure(const std::string& name, const std::string& reason) {
+  ClearProgress();
+  fflush(stdout);
+  fprintf(stderr, "dravello: %s: %s\n", name.c_str(), reason.c_str());
+}
+
 void FinishProgress() {
   if (!progressShown) return;
   currentFile = filesInRun;

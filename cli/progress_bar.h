@@ -17,5 +17,8 @@ int ProgressRow(int num, int denom, intptr_t userData);
 // Takes the bar off the line so that a message can be printed; the next
 // update draws it again.
 void ClearProgress();
+// One line on stderr for `name` that failed: "dravello: NAME: REASON", with
+// the bar taken off the line first and what stdout holds written before it.
+void ReportFailure(const std::string& name, const std::string& reason);
 // The run is over: the bar shows every file done, and the line ends.
 void FinishProgress();

@@ -4,21 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <filesystem>
-
 #include "tests/cli/cli_test_folder.h"
 
 namespace {
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A file that does not start with the PGD magic.
 const Bytes kNotAPicture = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', ' ', 'n',
@@ -166,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  "dravello: empty-folder: holds no picture files (*.pgd; *.pid with --icons, *.psp with "
-                 "--sprites)"}),
+                 "--sprites) or packs"}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.label); });
 
 TEST_F(CliFolderTest, ExistingFilesAreKeptUnlessForced) {
@@ -196,17 +184,75 @@ TEST_F(CliFolderTest, ExistingFilesAreKeptUnlessForced) {
   EXPECT_EQ(ReadBmp(Path("named.bmp")).indices, ExpectedIndices(grey, true));
 }
 
-// Two sources with the same name in one run: even with --force the second
-// must not silently replace the picture just written from the first.
-TEST_F(CliFolderTest, OneRunNeverReplacesItsOwnOutput) {
-  const Sample grey = GreyPgdSample();
-  Put("twin.pgd", grey.bytes);
-  Put("twin.pid", IconSample().bytes);
-  CliRun run = Run({"convert", "twin.pgd", "twin.pid", "--icons", "--force", "-o", "out"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "dravello: twin.pid: out/twin.png was just written from twin.pgd; not replacing it\n");
-  EXPECT_EQ(ReadPng(Path("out/twin.png")).indices, ExpectedIndices(grey, true));
+struct CollisionCase {
+  const char* label;
+  std::vector<std::string> inputs;  // grey.pgd's bytes, or icon.pid's for .pid files
+  std::vector<std::string> options;
+  std::string folder;                // where the outputs land
+  std::vector<std::string> written;  // the PNG files there, sorted
+  std::vector<std::string> sources;  // the input each of them shows
+};
+
+void PrintTo(const CollisionCase& c, std::ostream* os) { *os << c.label; }
+
+class CollidingNames : public CliFolderTest, public ::testing::WithParamInterface<CollisionCase> {};
+
+// Inputs that would get the same output name are all converted, even with
+// --force none replacing another: where stems collide the names keep the
+// input's extension, and equal names are numbered.
+TEST_P(CollidingNames, AllGetTheirOwnOutput) {
+  const CollisionCase& c = GetParam();
+  ASSERT_EQ(mkdir(Path("a").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(Path("b").c_str(), 0777), 0);
+  for (const std::string& input : c.inputs) {
+    const bool icon = input.size() > 4 && input.compare(input.size() - 4, 4, ".pid") == 0;
+    Put(input, icon ? IconSample().bytes : GreyPgdSample().bytes);
+  }
+  CliRun run = Run(Args(Args({"convert", "--icons", "--force"}, c.options), c.inputs));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::vector<std::string> pngs;
+  for (const std::string& name : FilesIn(Path(c.folder))) {
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) pngs.push_back(name);
+  }
+  EXPECT_EQ(pngs, c.written);
+  for (size_t i = 0; i < c.written.size() && i < c.sources.size(); ++i) {
+    const Sample shown = c.sources[i] == "icon" ? IconSample() : GreyPgdSample();
+    EXPECT_EQ(ReadPng(Path(c.folder + "/" + c.written[i])).indices, ExpectedIndices(shown, true))
+        << c.written[i];
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, CollidingNames,
+    ::testing::Values(
+        CollisionCase{"StemsCollideInTheOutputFolder",
+                      {"kamyu.pgd", "kamyu.pid", "other.pgd"},
+                      {"-o", "out"},
+                      "out",
+                      {"kamyu.pgd.png", "kamyu.pid.png", "other.png"},
+                      {"grey", "icon", "grey"}},
+        CollisionCase{"StemsCollideBesideTheirSources",
+                      {"a/kamyu.pid", "a/kamyu.pgd", "b/kamyu.pgd"},
+                      {},
+                      "a",
+                      {"kamyu.pgd.png", "kamyu.pid.png"},
+                      {"grey", "icon"}},
+        CollisionCase{
+            "AloneInItsFolderKeepsItsStem", {"a/kamyu.pid", "b/kamyu.pgd"}, {}, "b", {"kamyu.png"}, {"grey"}},
+        CollisionCase{"SameNameFromTwoFoldersIsNumbered",
+                      {"a/kamyu.pgd", "b/kamyu.pgd", "b/kamyu.pid"},
+                      {"-o", "out"},
+                      "out",
+                      {"kamyu.pgd.png", "kamyu.pgd~2.png", "kamyu.pid.png"},
+                      {"grey", "grey", "icon"}},
+        CollisionCase{"NumbersSkipNamesInUse",
+                      {"a/x.pgd", "b/x.pgd", "x.pgd~2"},
+                      {"-o", "out"},
+                      "out",
+                      {"x.pgd.png", "x.pgd~2.png", "x.pgd~3.png"},
+                      {"grey", "grey", "grey"}}),
+    [](const ::testing::TestParamInfo<CollisionCase>& info) { return std::string(info.param.label); });
 
 // An icon after a masked picture in one run: the icon's BMP must be the same
 // bytes as when it is converted alone (no colour left over in entry 4).

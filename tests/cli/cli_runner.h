@@ -27,3 +27,5 @@ void RemoveScratchFolder(const std::string& folder);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
+// The names of everything in `folder`, sorted.
+std::vector<std::string> FilesIn(const std::string& folder);

@@ -73,8 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{"TransparencyForBmp",
                   {"convert", "grey.pgd", "-f", "bmp", "--png-transparency"},
                   "--png-transparency applies to PNG output only"},
-        WrongLine{
-            "ConvertOptionForInfo", {"info", "grey.pgd", "--force"}, "option '--force' is for convert only"}),
+        WrongLine{"ConvertOptionForInfo",
+                  {"info", "grey.pgd", "--force"},
+                  "option '--force' is for convert and extract only"}),
     [](const ::testing::TestParamInfo<WrongLine>& info) { return std::string(info.param.label); });
 
 struct WrongOutput {

@@ -37,6 +37,12 @@ void ExpectBmpLayout(const WrittenImage& image, const Sample& sample, size_t fil
   for (uint8_t reserved : image.paletteReserved) EXPECT_EQ(reserved, 0);
 }
 
+// The smallest PNG depth that holds the palette entries the kind can use.
+int ExpectedPngDepth(const Sample& sample) {
+  if (sample.usesTransparent) return 4;  // five entries
+  return sample.depth == 1 ? 1 : 2;
+}
+
 class ConvertEveryKind : public CliFolderTest,
                          public ::testing::WithParamInterface<std::tuple<Sample, bool, Format>> {};
 
@@ -61,7 +67,7 @@ TEST_P(ConvertEveryKind, PixelsAndPaletteFollowTheLevels) {
   EXPECT_EQ(image.indices, ExpectedIndices(sample, invert));
   if (format == kPng) {
     EXPECT_EQ(image.colorType, 3);  // palette
-    EXPECT_EQ(image.bitDepth, 8);
+    EXPECT_EQ(image.bitDepth, ExpectedPngDepth(sample));
     EXPECT_EQ(image.palette.size(), ExpectedPalette(sample, kGreen).size());
     EXPECT_TRUE(image.alpha.empty()) << "no tRNS unless asked for";
   } else {
@@ -182,6 +188,7 @@ TEST_P(PngTransparency, MarksOnlyEntryFourAndOnlyWhenAsked) {
   WrittenImage image = ReadPng(Path("out.png"));
   ASSERT_TRUE(image.readable) << image.problem;
   EXPECT_EQ(image.alpha, c.alpha);
+  EXPECT_EQ(image.bitDepth, ExpectedPngDepth(c.sample));
   EXPECT_EQ(image.indices, ExpectedIndices(c.sample, true));
 }
 
