@@ -84,7 +84,7 @@ std::vector<DamageCase> DamageCases() {
   Bytes badZlib = zlibStream;
   badZlib[badZlib.size() / 2] ^= 0x55;
   Bytes badAdler = zlibStream;
-  badAdler.back() ^= 1;
+  badAdler[zlibStream.size() - 1] ^= 1;  // the Adler-32 check
   const uint32_t size = static_cast<uint32_t>(Picture().size());
   Bytes pvaSpoiledBlock = EncodePvaPayload(Picture());
   pvaSpoiledBlock[40] ^= 0x10;

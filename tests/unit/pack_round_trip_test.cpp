@@ -2,6 +2,7 @@
 // byte, through every method and kind, from memory and from a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,8 @@ TEST_F(PackRoundTripTest, EveryKindAndMethodFromMemoryAndFile) {
 
     // In a file, after 13 bytes of something else, as a host may hand over
     // a pack inside a larger file.
-    Bytes embedded(13, 0xEE);
-    embedded.insert(embedded.end(), pack.begin(), pack.end());
+    Bytes embedded(13 + pack.size(), 0xEE);
+    std::copy(pack.begin(), pack.end(), embedded.begin() + 13);
     std::string path = WriteTempFile("pack.bin", embedded);
     PackFile file = {PlatformOpenRead(AnsiPath(path.c_str())), 13};
     ASSERT_NE(file.file, kNoFile);
