@@ -85,24 +85,22 @@ DRAVELLO_AVX2 DRAVELLO_ALIGN_STACK void TwoBitRow(const uint8_t* row, int rowByt
   kSse2RowConverters.twoBit(row + n, rowBytes - n, flip, out + 4 * static_cast<size_t>(n));
 }
 
-// As in the SSE2 path: each pixel byte gets a copy of its mask byte, whose
-// high nibble serves even bytes and low nibble odd ones; a hidden pixel's
-// level is or-ed with 0xFF and the minimum with 4 makes it 4.
+// Each pixel byte gets its mask nibble in its high nibble: the mask byte's
+// own for even bytes, the mask byte shifted left by 4 for odd ones. Pixel i's
+// bit 7 - i, where clear, is or-ed into its level (a value of at least 16),
+// and the minimum with 4 then makes the hidden pixel's index 4.
 DRAVELLO_AVX2 DRAVELLO_ALIGN_STACK void MaskedRow(const uint8_t* row, const uint8_t* mask, int rowBytes,
                                                   uint8_t flip, uint8_t* out) {
   const __m256i flipAll = _mm256_set1_epi8(static_cast<char>(flip));
   const __m256i transparent = _mm256_set1_epi8(4);
-  const __m256i zero = _mm256_setzero_si256();
   int n = 0;
   for (; n + 32 <= rowBytes; n += 32) {
     PixelPositions pixels = LevelsByPosition(EvenGroupsLow(_mm256_xor_si256(Load32(row + n), flipAll)));
     const __m256i words =
         _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + n / 2)));
-    const __m256i maskOfByte = EvenGroupsLow(_mm256_or_si256(words, _mm256_slli_epi16(words, 8)));
+    const __m256i maskOfByte = EvenGroupsLow(_mm256_or_si256(words, _mm256_slli_epi16(words, 12)));
     for (int i = 0; i < 4; ++i) {
-      // Bit 7 - i for even bytes, bit 3 - i for odd ones.
-      const __m256i bit = _mm256_set1_epi16(static_cast<short>(0x0880 >> i));
-      const __m256i hidden = _mm256_cmpeq_epi8(_mm256_and_si256(maskOfByte, bit), zero);
+      const __m256i hidden = _mm256_andnot_si256(maskOfByte, _mm256_set1_epi8(static_cast<char>(0x80 >> i)));
       pixels.at[i] = _mm256_min_epu8(_mm256_or_si256(pixels.at[i], hidden), transparent);
     }
     StoreInPixelOrder(pixels, out + 4 * static_cast<size_t>(n));

@@ -82,9 +82,10 @@ DRAVELLO_SSE2 DRAVELLO_ALIGN_STACK void TwoBitRow(const uint8_t* row, int rowByt
   kTableRowConverters.twoBit(row + n, rowBytes - n, flip, out + 4 * static_cast<size_t>(n));
 }
 
-// Pixel byte j's mask bits are the high nibble of mask byte j / 2 for even j
-// and the low nibble for odd j. A hidden pixel's level is or-ed with 0xFF,
-// and the minimum with 4 then makes it 4.
+// Each pixel byte gets its mask nibble in its high nibble: the mask byte's
+// own for even bytes, the mask byte shifted left by 4 for odd ones. Pixel i's
+// bit 7 - i, where clear, is or-ed into its level (a value of at least 16),
+// and the minimum with 4 then makes the hidden pixel's index 4.
 DRAVELLO_SSE2 DRAVELLO_ALIGN_STACK void MaskedRow(const uint8_t* row, const uint8_t* mask, int rowBytes,
                                                   uint8_t flip, uint8_t* out) {
   const __m128i flipAll = _mm_set1_epi8(static_cast<char>(flip));
@@ -93,12 +94,10 @@ DRAVELLO_SSE2 DRAVELLO_ALIGN_STACK void MaskedRow(const uint8_t* row, const uint
   int n = 0;
   for (; n + 16 <= rowBytes; n += 16) {
     PixelPositions pixels = LevelsByPosition(_mm_xor_si128(LoadSixteen(row + n), flipAll));
-    const __m128i eightMaskBytes = LoadEight(mask + n / 2);
-    const __m128i maskOfByte = _mm_unpacklo_epi8(eightMaskBytes, eightMaskBytes);
+    const __m128i words = _mm_unpacklo_epi8(LoadEight(mask + n / 2), zero);
+    const __m128i maskOfByte = _mm_or_si128(words, _mm_slli_epi16(words, 12));
     for (int i = 0; i < 4; ++i) {
-      // Bit 7 - i for even bytes, bit 3 - i for odd ones.
-      const __m128i bit = _mm_set1_epi16(static_cast<short>(0x0880 >> i));
-      const __m128i hidden = _mm_cmpeq_epi8(_mm_and_si128(maskOfByte, bit), zero);
+      const __m128i hidden = _mm_andnot_si128(maskOfByte, _mm_set1_epi8(static_cast<char>(0x80 >> i)));
       pixels.at[i] = _mm_min_epu8(_mm_or_si128(pixels.at[i], hidden), transparent);
     }
     StoreInPixelOrder(pixels, out + 4 * static_cast<size_t>(n));

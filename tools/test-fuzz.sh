@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzing of recognition and conversion with libFuzzer under the address and
-# undefined-behaviour sanitizers. Builds two fuzzers in build/fuzz (rows
-# converted as this machine does, with SSE2, and through the lookup tables
-# alone, as the 32-bit plug-in does), writes the seed pictures, runs every
-# seed once at full length through both, then fuzzes with both at once for a
-# minute from the working corpus in build/fuzz/corpus. Fails on any crash,
+# undefined-behaviour sanitizers. Builds the fuzzer in build/fuzz (each
+# input in memory once through every row path this machine runs: tables,
+# SSE2, AVX2), writes the seed pictures, runs every seed once at full length,
+# then fuzzes for a minute from the working corpus in build/fuzz/corpus. Fails on any crash,
 # sanitizer report, leak or failed check; the input that caused it is left
 # in build/fuzz/artifacts.
 #   bash tools/test-fuzz.sh                     # about a minute
@@ -20,7 +19,7 @@ bash tools/ensure-packages.sh cmake ninja-build clang libclang-rt-14-dev
 out="$PWD/build/fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELLO_NATIVE_PARTS=fuzz \
   >/dev/null
-fuzzers=(dravello_fuzzer dravello_fuzzer_table_rows)
+fuzzers=(dravello_fuzzer)
 ninja -C "$out" "${fuzzers[@]}" dravello_fuzz_seeds
 
 rm -rf "$out/seeds" "$out/large-seeds"
@@ -41,10 +40,8 @@ for name in "${fuzzers[@]}"; do
   echo "  $(($(ls "$out/seeds" | wc -l) + $(ls "$out/large-seeds" | wc -l))) seeds passed"
 done
 
-# Both fuzzers at once, over one corpus: the rows this machine converts with
-# SSE2, and the table rows the 32-bit plug-in uses.
 if [ "$long_seconds" -gt 0 ]; then
-  workers=$(($(nproc) / 2))
+  workers=$(nproc)
   [ "$workers" -ge 1 ] || workers=1
   echo "Fuzzing for $long_seconds s, $workers workers each (logs in $out/<fuzzer>-long/fuzz-*.log)"
 else
