@@ -32,7 +32,7 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 endif()
 target_link_libraries(dravello_plugin PRIVATE advapi32 user32 gdi32 comdlg32)
 
-foreach(part testhost tests/wine)
+foreach(part testhost tests/wine bench)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${part}/CMakeLists.txt)
     add_subdirectory(${part})
   endif()
