@@ -85,23 +85,29 @@ DRAVELLO_AVX2 DRAVELLO_ALIGN_STACK void TwoBitRow(const uint8_t* row, int rowByt
   kSse2RowConverters.twoBit(row + n, rowBytes - n, flip, out + 4 * static_cast<size_t>(n));
 }
 
-// Each pixel byte gets its mask nibble in its high nibble: the mask byte's
-// own for even bytes, the mask byte shifted left by 4 for odd ones. Pixel i's
-// bit 7 - i, where clear, is or-ed into its level (a value of at least 16),
-// and the minimum with 4 then makes the hidden pixel's index 4.
+// Each pixel byte gets its mask nibble in its high nibble, in the
+// EvenGroupsLow order of the pixel bytes: a byte shuffle sets mask byte m
+// into the low byte of the 16-bit lane of pixel bytes 2m and 2m + 1, and the
+// lane or-ed with itself shifted left by 12 gives the odd byte the low
+// nibble. Pixel i's mask bit is then bit 7 of the byte doubled i times, and
+// a blend on that bit keeps the level or takes index 4.
 DRAVELLO_AVX2 DRAVELLO_ALIGN_STACK void MaskedRow(const uint8_t* row, const uint8_t* mask, int rowBytes,
                                                   uint8_t flip, uint8_t* out) {
   const __m256i flipAll = _mm256_set1_epi8(static_cast<char>(flip));
   const __m256i transparent = _mm256_set1_epi8(4);
+  const char z = -128;  // a shuffle index that gives 0
+  const __m256i maskBytesInOrder = _mm256_setr_epi8(0, z, 1, z, 4, z, 5, z, 8, z, 9, z, 12, z, 13, z,  //
+                                                    2, z, 3, z, 6, z, 7, z, 10, z, 11, z, 14, z, 15, z);
   int n = 0;
   for (; n + 32 <= rowBytes; n += 32) {
     PixelPositions pixels = LevelsByPosition(EvenGroupsLow(_mm256_xor_si256(Load32(row + n), flipAll)));
-    const __m256i words =
-        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + n / 2)));
-    const __m256i maskOfByte = EvenGroupsLow(_mm256_or_si256(words, _mm256_slli_epi16(words, 12)));
+    const __m256i sixteen =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + n / 2)));
+    const __m256i words = _mm256_shuffle_epi8(sixteen, maskBytesInOrder);
+    __m256i visible = _mm256_or_si256(words, _mm256_slli_epi16(words, 12));
     for (int i = 0; i < 4; ++i) {
-      const __m256i hidden = _mm256_andnot_si256(maskOfByte, _mm256_set1_epi8(static_cast<char>(0x80 >> i)));
-      pixels.at[i] = _mm256_min_epu8(_mm256_or_si256(pixels.at[i], hidden), transparent);
+      pixels.at[i] = _mm256_blendv_epi8(transparent, pixels.at[i], visible);
+      visible = _mm256_add_epi8(visible, visible);
     }
     StoreInPixelOrder(pixels, out + 4 * static_cast<size_t>(n));
   }
