@@ -1,10 +1,9 @@
 // The conversion benchmark of the Windows builds, built with the plug-in's
 // own compiler and flags, so that what it times is the code the .spi (or
 // .sph) runs. Each 4096 x 4096 picture is converted through every row path
-// the processor has, nine times, beside nine memsets of the same 16 MiB in
-// the same run; it prints the medians and each conversion's ratio to the
-// memset's. It also checks that every path gives the table path's bytes,
-// and exits with 1 when one does not. Speed is reported, never judged.
+// the processor has, nine times, each time after a memset of the same
+// 16 MiB block; it prints the medians and each conversion's ratio to the memset's. It also checks that every
+// path gives the table path's bytes, and exits with 1 when one does not. Speed is reported, never judged.
 //   conversion_benchmark_win.exe [--runs N]
 #include <stdio.h>
 #include <stdlib.h>
@@ -35,28 +34,46 @@ double Median(std::vector<double> times) {
   return times[times.size() / 2];
 }
 
-double MemsetMedian(std::vector<uint8_t>& block) {
-  std::vector<double> times;
-  for (int k = 0; k < kRepetitions; ++k) {
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
-    fillBlock(block.data(), k, block.size());
-    QueryPerformanceCounter(&end);
-    times.push_back(Milliseconds(start, end));
-  }
-  return Median(times);
+double TimeOf(void (*work)(void*), void* context) {
+  LARGE_INTEGER start, end;
+  QueryPerformanceCounter(&start);
+  work(context);
+  QueryPerformanceCounter(&end);
+  return Milliseconds(start, end);
 }
 
-double ConversionMedian(const BenchPicture& picture, std::vector<uint8_t>& pixels) {
-  std::vector<double> times;
+// The memset fills the very block the conversion writes.
+struct Blocks {
+  const BenchPicture* picture;
+  std::vector<uint8_t> pixels;
+};
+
+void FillPixels(void* context) {
+  std::vector<uint8_t>& block = static_cast<Blocks*>(context)->pixels;
+  fillBlock(block.data(), 0x55, block.size());
+}
+
+void ConvertIntoPixels(void* context) {
+  Blocks* blocks = static_cast<Blocks*>(context);
+  ConvertBenchPicture(*blocks->picture, blocks->pixels.data());
+}
+
+struct Medians {
+  double memset;
+  double conversion;
+};
+
+// A memset and a conversion of the same block in turn, nine times, so that
+// both find the block as the other left it, and the same state of a busy
+// machine.
+Medians TimeInTurn(Blocks& blocks) {
+  std::vector<double> memsets;
+  std::vector<double> conversions;
   for (int k = 0; k < kRepetitions; ++k) {
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
-    ConvertBenchPicture(picture, pixels.data());
-    QueryPerformanceCounter(&end);
-    times.push_back(Milliseconds(start, end));
+    memsets.push_back(TimeOf(FillPixels, &blocks));
+    conversions.push_back(TimeOf(ConvertIntoPixels, &blocks));
   }
-  return Median(times);
+  return Medians{Median(memsets), Median(conversions)};
 }
 
 }  // namespace
@@ -74,24 +91,23 @@ int main(int argc, char** argv) {
       printf("%s rows: this processor lacks them, skipped\n", RowPathName(static_cast<RowPath>(path)));
     }
   }
-  // Both blocks are touched before they are timed.
-  std::vector<uint8_t> block(kBenchOutputBytes, 1);
-  std::vector<uint8_t> pixels(kBenchOutputBytes, 1);
+  // Every block is touched before it is timed.
+  Blocks blocks = {nullptr, std::vector<uint8_t>(kBenchOutputBytes, 1)};
   std::vector<uint8_t> tablePixels(kBenchOutputBytes, 1);
   int status = 0;
   for (int run = 1; run <= runs; ++run) {
-    const double memsetTime = MemsetMedian(block);
-    printf("run %d: memset %.3f ms\n", run, memsetTime);
+    printf("run %d: conversion and memset in ms, their ratio\n", run);
     for (int index = 0; index < kBenchPictureCount; ++index) {
-      const BenchPicture& picture = BenchPictureAt(index);
+      blocks.picture = &BenchPictureAt(index);
       UseRowPath(kTableRows);
-      ConvertBenchPicture(picture, tablePixels.data());
-      printf("  %-11s", picture.name);
+      ConvertBenchPicture(*blocks.picture, tablePixels.data());
+      printf("  %-11s", blocks.picture->name);
       for (int path = kTableRows; path < kRowPathCount; ++path) {
         if (!UseRowPath(static_cast<RowPath>(path))) continue;
-        const double time = ConversionMedian(picture, pixels);
-        printf("  %s %.3f ms (%.2fx)", RowPathName(static_cast<RowPath>(path)), time, time / memsetTime);
-        if (pixels != tablePixels) {
+        const Medians medians = TimeInTurn(blocks);
+        printf("  %s %.3f / %.3f = %.2f", RowPathName(static_cast<RowPath>(path)), medians.conversion,
+               medians.memset, medians.conversion / medians.memset);
+        if (blocks.pixels != tablePixels) {
           printf(" DIFFERS FROM THE TABLE ROWS");
           status = 1;
         }

@@ -22,8 +22,8 @@ const uint8_t* BytesAt(SourceBytes source, uint64_t offset, uint64_t count, uint
 
 // The source rows are read from the last to the first, an order the
 // processor's own prefetching does not foresee: the pixel bytes (and mask
-// bytes) of the row converted two rows later are asked for ahead.
-const int kRowsAhead = 2;
+// bytes) of the row converted four rows later are asked for ahead.
+const int kRowsAhead = 4;
 const uint64_t kCacheLine = 64;
 
 void PrefetchSource(SourceBytes source, uint64_t offset, uint64_t count) {
