@@ -21,15 +21,14 @@ const uint8_t* BytesAt(SourceBytes source, uint64_t offset, uint64_t count, uint
 }
 
 // The source rows are read from the last to the first, an order the
-// processor's own prefetching does not foresee: the pixel bytes (and mask
-// bytes) of the row converted four rows later are asked for ahead.
+// processor's own prefetching does not foresee: where the row path can, the
+// pixel bytes (and mask bytes) of the row converted four rows later are
+// asked for ahead.
 const int kRowsAhead = 4;
-const uint64_t kCacheLine = 64;
 
-void PrefetchSource(SourceBytes source, uint64_t offset, uint64_t count) {
-  if (offset >= source.size) return;
-  const uint64_t end = count < source.size - offset ? offset + count : source.size;
-  for (uint64_t at = offset; at < end; at += kCacheLine) __builtin_prefetch(source.data + at, 0, 3);
+void FetchSourceAhead(const RowConverters& rows, SourceBytes source, uint64_t offset, uint64_t count) {
+  if (rows.fetchAhead == nullptr || offset >= source.size) return;
+  rows.fetchAhead(source.data + offset, count < source.size - offset ? count : source.size - offset);
 }
 
 int ConvertRows(const PictureLayout& layout, SourceBytes source, uint8_t flip, uint8_t* pixels,
@@ -52,9 +51,9 @@ int ConvertRows(const PictureLayout& layout, SourceBytes source, uint8_t flip, u
     uint8_t* out = pixels + static_cast<uint64_t>(done) * width;
     if (r >= kRowsAhead) {
       const uint64_t aheadOffset = rowOffset - kRowsAhead * static_cast<uint64_t>(rowBytes);
-      PrefetchSource(source, aheadOffset, static_cast<uint64_t>(rowBytes));
+      FetchSourceAhead(rows, source, aheadOffset, static_cast<uint64_t>(rowBytes));
       if (layout.masked)
-        PrefetchSource(source, maskStart + aheadOffset / 2, static_cast<uint64_t>(rowBytes / 2));
+        FetchSourceAhead(rows, source, maskStart + aheadOffset / 2, static_cast<uint64_t>(rowBytes / 2));
     }
     if (layout.depth == 1) {
       rows.oneBit(row, rowBytes, flip, out);

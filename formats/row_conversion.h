@@ -16,10 +16,14 @@ typedef void (*PlainRowProc)(const uint8_t* row, int rowBytes, uint8_t flip, uin
 typedef void (*MaskedRowProc)(const uint8_t* row, const uint8_t* mask, int rowBytes, uint8_t flip,
                               uint8_t* out);
 
+// Asks the processor to bring `count` bytes into its caches ahead of use.
+typedef void (*FetchAheadProc)(const uint8_t* bytes, uint64_t count);
+
 struct RowConverters {
   PlainRowProc oneBit;
   PlainRowProc twoBit;
-  MaskedRowProc masked;  // `rowBytes` is even
+  MaskedRowProc masked;       // `rowBytes` is even
+  FetchAheadProc fetchAhead;  // null where the path's processors have no prefetch instruction
 };
 
 enum RowPath { kTableRows, kSse2Rows, kAvx2Rows, kRowPathCount };
@@ -43,3 +47,6 @@ bool UseRowPath(RowPath path);
 extern const RowConverters kTableRowConverters;
 extern const RowConverters kSse2RowConverters;
 extern const RowConverters kAvx2RowConverters;
+
+// The vector paths' way of fetching ahead (x86 builds only).
+void FetchAheadWithSse(const uint8_t* bytes, uint64_t count);

@@ -116,11 +116,11 @@ DRAVELLO_AVX2 DRAVELLO_ALIGN_STACK void MaskedRow(const uint8_t* row, const uint
 
 }  // namespace
 
-const RowConverters kAvx2RowConverters = {OneBitRow, TwoBitRow, MaskedRow};
+const RowConverters kAvx2RowConverters = {OneBitRow, TwoBitRow, MaskedRow, FetchAheadWithSse};
 
 #else
 
 // Elsewhere the path is never chosen.
-const RowConverters kAvx2RowConverters = {nullptr, nullptr, nullptr};
+const RowConverters kAvx2RowConverters = {nullptr, nullptr, nullptr, nullptr};
 
 #endif

@@ -7,6 +7,7 @@
 
 #include <emmintrin.h>
 #include <stddef.h>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -107,11 +108,18 @@ DRAVELLO_SSE2 DRAVELLO_ALIGN_STACK void MaskedRow(const uint8_t* row, const uint
 
 }  // namespace
 
-const RowConverters kSse2RowConverters = {OneBitRow, TwoBitRow, MaskedRow};
+// One prefetch per cache line.
+DRAVELLO_SSE2 void FetchAheadWithSse(const uint8_t* bytes, uint64_t count) {
+  for (uint64_t at = 0; at < count; at += 64) {
+    _mm_prefetch(reinterpret_cast<const char*>(bytes + at), _MM_HINT_T0);
+  }
+}
+
+const RowConverters kSse2RowConverters = {OneBitRow, TwoBitRow, MaskedRow, FetchAheadWithSse};
 
 #else
 
 // Elsewhere the path is never chosen.
-const RowConverters kSse2RowConverters = {nullptr, nullptr, nullptr};
+const RowConverters kSse2RowConverters = {nullptr, nullptr, nullptr, nullptr};
 
 #endif

@@ -29,4 +29,5 @@ void MaskedRow(const uint8_t* row, const uint8_t* mask, int rowBytes, uint8_t fl
 
 }  // namespace
 
-const RowConverters kTableRowConverters = {OneBitRow, TwoBitRow, MaskedRow};
+// The oldest processors have no prefetch instruction.
+const RowConverters kTableRowConverters = {OneBitRow, TwoBitRow, MaskedRow, nullptr};
