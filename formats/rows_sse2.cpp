@@ -108,10 +108,12 @@ DRAVELLO_SSE2 DRAVELLO_ALIGN_STACK void MaskedRow(const uint8_t* row, const uint
 
 }  // namespace
 
-// One prefetch per cache line.
+// One prefetch per cache line, into the second-level cache: measured on a
+// busy machine, it leaves the first level's few outstanding misses to the
+// stores and converts masked rows faster than a fetch into the first level.
 DRAVELLO_SSE2 void FetchAheadWithSse(const uint8_t* bytes, uint64_t count) {
   for (uint64_t at = 0; at < count; at += 64) {
-    _mm_prefetch(reinterpret_cast<const char*>(bytes + at), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(bytes + at), _MM_HINT_T1);
   }
 }
 
