@@ -1,12 +1,15 @@
 // The conversion of 4096 x 4096 PGD pictures from memory, through each row
 // path this processor runs, beside a memset of a block of the same size
-// (16 MiB), all in one run. Each reports output bytes per second; the
+// (16 MiB), all in one run. Each reports output bytes per second, and each
+// conversion its time over that of a memset of its own block; the
 // conversion aims to take no more than twice the memset's time.
 #include <benchmark/benchmark.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -29,19 +32,37 @@ void Memset16MiB(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBenchOutputBytes);
 }
 
-// ConvertPicture alone, into a pixel block that is already touched, as the
-// memset's block is.
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// ConvertPicture alone, each time after a memset of the same block (not
+// timed as the conversion's), so that both find the block as the other left
+// it and see the same state of a busy machine. "x_memset" is the median
+// conversion's time over the median memset's.
 void Convert(benchmark::State& state, int picture, RowPath path) {
   const BenchPicture& bench = BenchPictureAt(picture);
   std::vector<uint8_t> pixels(kBenchOutputBytes, 1);
+  std::vector<double> memsets;
+  std::vector<double> conversions;
   UseRowPath(path);
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    memset(pixels.data(), 0x55, pixels.size());
+    benchmark::ClobberMemory();
+    const auto between = std::chrono::steady_clock::now();
     ConvertBenchPicture(bench, pixels.data());
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
+    const auto end = std::chrono::steady_clock::now();
+    memsets.push_back(std::chrono::duration<double>(between - start).count());
+    conversions.push_back(std::chrono::duration<double>(end - between).count());
+    state.SetIterationTime(conversions.back());
   }
   UseRowPath(BestRowPath());
   state.SetBytesProcessed(state.iterations() * kBenchOutputBytes);
+  if (!memsets.empty()) state.counters["x_memset"] = Median(conversions) / Median(memsets);
 }
 
 int DRAVELLO_CALL KeepGoing(int, int, intptr_t) { return 0; }
@@ -78,7 +99,9 @@ int main(int argc, char** argv) {
       if (!RowPathSupported(rowPath)) continue;
       const std::string name =
           std::string("Convert") + BenchPictureAt(picture).name + "/" + RowPathName(rowPath);
-      benchmark::RegisterBenchmark(name.c_str(), Convert, picture, rowPath)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(name.c_str(), Convert, picture, rowPath)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
     }
   }
   for (int picture = 0; picture < 2; ++picture) {

@@ -2,8 +2,10 @@
 // own compiler and flags, so that what it times is the code the .spi (or
 // .sph) runs. Each 4096 x 4096 picture is converted through every row path
 // the processor has, nine times, each time after a memset of the same
-// 16 MiB block; it prints the medians and each conversion's ratio to the memset's. It also checks that every
-// path gives the table path's bytes, and exits with 1 when one does not. Speed is reported, never judged.
+// 16 MiB block; it prints the medians and each conversion's ratio to the
+// memset's, and to that of nine memsets in a row, whose block stays warm.
+// It also checks that every path gives the table path's bytes, and exits
+// with 1 when one does not. Speed is reported, never judged.
 //   conversion_benchmark_win.exe [--runs N]
 #include <stdio.h>
 #include <stdlib.h>
@@ -96,7 +98,14 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> tablePixels(kBenchOutputBytes, 1);
   int status = 0;
   for (int run = 1; run <= runs; ++run) {
-    printf("run %d: conversion and memset in ms, their ratio\n", run);
+    // Nine memsets in a row, the block kept warm by the one before.
+    std::vector<double> memsetsAlone;
+    for (int k = 0; k < kRepetitions; ++k) memsetsAlone.push_back(TimeOf(FillPixels, &blocks));
+    const double memsetAlone = Median(memsetsAlone);
+    printf(
+        "run %d: memset alone %.3f ms; conversion / memset in turn in ms = ratio [ratio to the memset "
+        "alone]\n",
+        run, memsetAlone);
     for (int index = 0; index < kBenchPictureCount; ++index) {
       blocks.picture = &BenchPictureAt(index);
       UseRowPath(kTableRows);
@@ -105,8 +114,8 @@ int main(int argc, char** argv) {
       for (int path = kTableRows; path < kRowPathCount; ++path) {
         if (!UseRowPath(static_cast<RowPath>(path))) continue;
         const Medians medians = TimeInTurn(blocks);
-        printf("  %s %.3f / %.3f = %.2f", RowPathName(static_cast<RowPath>(path)), medians.conversion,
-               medians.memset, medians.conversion / medians.memset);
+        printf("  %s %.3f / %.3f = %.2f [%.2f]", RowPathName(static_cast<RowPath>(path)), medians.conversion,
+               medians.memset, medians.conversion / medians.memset, medians.conversion / memsetAlone);
         if (blocks.pixels != tablePixels) {
           printf(" DIFFERS FROM THE TABLE ROWS");
           status = 1;
