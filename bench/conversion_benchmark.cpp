@@ -1,71 +1,77 @@
-// The conversion of a 4096 x 4096 masked 2-bit picture and a 1-bit one from
-// memory, beside a memset of a block of the same size (16 MiB), all in one
-// run. Each reports output bytes per second; the conversion aims to take no
-// more than twice the memset's time.
+// The conversion of 4096 x 4096 PGD pictures from memory, through each row
+// path this processor runs, beside a memset of a block of the same size
+// (16 MiB), all in one run. Each reports output bytes per second, and each
+// conversion its time over that of a memset of its own block; the
+// conversion aims to take no more than twice the memset's time.
 #include <benchmark/benchmark.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
 #include <vector>
 
-#include "formats/convert_picture.h"
-#include "formats/image_kind.h"
+#include "bench/benchmark_cases.h"
+#include "formats/row_conversion.h"
 #include "host/plugin_api.h"
 #include "platform/platform.h"
 #include "settings/plugin_settings.h"
-#include "tests/fixtures/picture_builders.h"
 
 namespace {
 
-const int kSide = 4096;
-const int64_t kOutputBytes = int64_t(kSide) * kSide;  // 16 MiB
-
-const Bytes& MaskedPicture() {
-  static const Bytes picture = [] {
-    const Bytes shown = PatternLevels(kSide, kSide, 2, 2);
-    return BuildPgd2(kSide, kSide, PatternLevels(kSide, kSide, 4, 1), &shown);
-  }();
-  return picture;
-}
-
-const Bytes& OneBitPicture() {
-  static const Bytes picture = BuildPgd1(kSide, kSide, PatternLevels(kSide, kSide, 2, 3));
-  return picture;
-}
-
 void Memset16MiB(benchmark::State& state) {
-  std::vector<uint8_t> block(kOutputBytes, 1);  // touched before timing
+  std::vector<uint8_t> block(kBenchOutputBytes, 1);  // touched before timing
   uint8_t value = 0;
   for (auto _ : state) {
     memset(block.data(), value++, block.size());
     benchmark::DoNotOptimize(block.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * kOutputBytes);
+  state.SetBytesProcessed(state.iterations() * kBenchOutputBytes);
 }
 
-// ConvertPicture alone, into a pixel block that is already touched, as the
-// memset's block is.
-void Convert(benchmark::State& state, const Bytes& file, int depth, bool masked) {
-  const PictureLayout layout = {Pgd, depth, masked, kSide, kSide};
-  const SourceBytes source = {file.data() + kPgdHeaderSize, file.size() - kPgdHeaderSize};
-  std::vector<uint8_t> pixels(kOutputBytes, 1);
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// ConvertPicture alone, each time after a memset of the same block (not
+// timed as the conversion's), so that both find the block as the other left
+// it and see the same state of a busy machine. "x_memset" is the median
+// conversion's time over the median memset's.
+void Convert(benchmark::State& state, int picture, RowPath path) {
+  const BenchPicture& bench = BenchPictureAt(picture);
+  std::vector<uint8_t> pixels(kBenchOutputBytes, 1);
+  std::vector<double> memsets;
+  std::vector<double> conversions;
+  UseRowPath(path);
   for (auto _ : state) {
-    ConvertPicture(layout, source, true, pixels.data(), nullptr, 0);
+    const auto start = std::chrono::steady_clock::now();
+    memset(pixels.data(), 0x55, pixels.size());
+    benchmark::ClobberMemory();
+    const auto between = std::chrono::steady_clock::now();
+    ConvertBenchPicture(bench, pixels.data());
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
+    const auto end = std::chrono::steady_clock::now();
+    memsets.push_back(std::chrono::duration<double>(between - start).count());
+    conversions.push_back(std::chrono::duration<double>(end - between).count());
+    state.SetIterationTime(conversions.back());
   }
-  state.SetBytesProcessed(state.iterations() * kOutputBytes);
+  UseRowPath(BestRowPath());
+  state.SetBytesProcessed(state.iterations() * kBenchOutputBytes);
+  if (!memsets.empty()) state.counters["x_memset"] = Median(conversions) / Median(memsets);
 }
-
-void ConvertMasked2Bit4096(benchmark::State& state) { Convert(state, MaskedPicture(), 2, true); }
-void ConvertOneBit4096(benchmark::State& state) { Convert(state, OneBitPicture(), 1, false); }
 
 int DRAVELLO_CALL KeepGoing(int, int, intptr_t) { return 0; }
 
-// The whole GetPicture from memory: recognition, fresh zero-filled blocks
-// (whose first touch the conversion pays for), progress after every row.
-void GetPictureFromMemory(benchmark::State& state, const Bytes& file) {
+// The whole GetPicture from memory with the best path: recognition, fresh
+// zero-filled blocks (whose first touch the conversion pays for), progress
+// after every row.
+void GetPictureFromMemory(benchmark::State& state, int picture) {
+  const Bytes& file = BenchPictureAt(picture).file;
   ResetPluginSettings();
   for (auto _ : state) {
     BlockHandle info = nullptr;
@@ -80,18 +86,36 @@ void GetPictureFromMemory(benchmark::State& state, const Bytes& file) {
     PlatformFreeBlock(info);
     PlatformFreeBlock(bits);
   }
-  state.SetBytesProcessed(state.iterations() * kOutputBytes);
+  state.SetBytesProcessed(state.iterations() * kBenchOutputBytes);
 }
-
-void GetPictureMasked2Bit4096(benchmark::State& state) { GetPictureFromMemory(state, MaskedPicture()); }
-void GetPictureOneBit4096(benchmark::State& state) { GetPictureFromMemory(state, OneBitPicture()); }
-
-BENCHMARK(Memset16MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(ConvertMasked2Bit4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(ConvertOneBit4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(GetPictureMasked2Bit4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(GetPictureOneBit4096)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("Memset16MiB", Memset16MiB)->Unit(benchmark::kMillisecond);
+  for (int picture = 0; picture < kBenchPictureCount; ++picture) {
+    for (int path = kTableRows; path < kRowPathCount; ++path) {
+      const RowPath rowPath = static_cast<RowPath>(path);
+      if (!RowPathSupported(rowPath)) continue;
+      const std::string name =
+          std::string("Convert") + BenchPictureAt(picture).name + "/" + RowPathName(rowPath);
+      benchmark::RegisterBenchmark(name.c_str(), Convert, picture, rowPath)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  for (int picture = 0; picture < 2; ++picture) {
+    const std::string name = std::string("GetPicture") + BenchPictureAt(picture).name;
+    benchmark::RegisterBenchmark(name.c_str(), GetPictureFromMemory, picture)->Unit(benchmark::kMillisecond);
+  }
+  for (int path = kTableRows; path < kRowPathCount; ++path) {
+    if (!RowPathSupported(static_cast<RowPath>(path))) {
+      printf("%s rows: this processor lacks them, skipped\n", RowPathName(static_cast<RowPath>(path)));
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -83,7 +83,7 @@ dravello_add_version_info(dravello_pack_plugin "DravelloPack${DRAVELLO_PLUGIN_SU
 # The test host and the tests; a release build (BUILD_TESTING off) makes the
 # DLLs alone.
 if(BUILD_TESTING)
-  foreach(part testhost tests/wine)
+  foreach(part testhost tests/wine bench)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${part}/CMakeLists.txt)
       add_subdirectory(${part})
     endif()

@@ -20,14 +20,15 @@ const uint8_t* BytesAt(SourceBytes source, uint64_t offset, uint64_t count, uint
   return scratch;
 }
 
-// The block is written from its last row to its first, an order the
-// processor's own prefetching does not foresee: the row written two rows
-// later is asked for ahead.
-const int kRowsAhead = 2;
-const uint64_t kCacheLine = 64;
+// The source rows are read from the last to the first, an order the
+// processor's own prefetching does not foresee: where the row path can, the
+// pixel bytes (and mask bytes) of the row converted four rows later are
+// asked for ahead.
+const int kRowsAhead = 4;
 
-void PrefetchForWriting(uint8_t* start, uint64_t size) {
-  for (uint64_t at = 0; at < size; at += kCacheLine) __builtin_prefetch(start + at, 1, 3);
+void FetchSourceAhead(const RowConverters& rows, SourceBytes source, uint64_t offset, uint64_t count) {
+  if (rows.fetchAhead == nullptr || offset >= source.size) return;
+  rows.fetchAhead(source.data + offset, count < source.size - offset ? count : source.size - offset);
 }
 
 int ConvertRows(const PictureLayout& layout, SourceBytes source, uint8_t flip, uint8_t* pixels,
@@ -37,21 +38,33 @@ int ConvertRows(const PictureLayout& layout, SourceBytes source, uint8_t flip, u
   const uint64_t maskStart = static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(layout.height);
   uint8_t rowScratch[kLargestRowBytes];
   uint8_t maskScratch[kLargestRowBytes / 2];
-  for (int r = 0; r < layout.height; ++r) {
-    const uint64_t rowOffset = static_cast<uint64_t>(r) * static_cast<uint64_t>(rowBytes);
+  const RowConverters& rows = ChosenRows();
+  // The block is bottom-up, so its first row is the picture's last one. It
+  // is filled in address order, from the source's last row to its first:
+  // the processor foresees ascending stores, and a descending walk through
+  // the block costs about as much as all the conversion's own work. The
+  // source, a quarter or less of the block's size, is read backwards instead.
+  for (int done = 0; done < layout.height; ++done) {
+    const uint64_t r = static_cast<uint64_t>(layout.height - 1 - done);
+    const uint64_t rowOffset = r * static_cast<uint64_t>(rowBytes);
     const uint8_t* row = BytesAt(source, rowOffset, static_cast<uint64_t>(rowBytes), rowScratch);
-    uint8_t* out = pixels + static_cast<uint64_t>(layout.height - 1 - r) * width;
-    if (r + kRowsAhead < layout.height) PrefetchForWriting(out - kRowsAhead * width, width);
+    uint8_t* out = pixels + static_cast<uint64_t>(done) * width;
+    if (r >= kRowsAhead) {
+      const uint64_t aheadOffset = rowOffset - kRowsAhead * static_cast<uint64_t>(rowBytes);
+      FetchSourceAhead(rows, source, aheadOffset, static_cast<uint64_t>(rowBytes));
+      if (layout.masked)
+        FetchSourceAhead(rows, source, maskStart + aheadOffset / 2, static_cast<uint64_t>(rowBytes / 2));
+    }
     if (layout.depth == 1) {
-      ConvertOneBitRow(row, rowBytes, flip, out);
+      rows.oneBit(row, rowBytes, flip, out);
     } else if (layout.masked) {
       const uint8_t* mask =
           BytesAt(source, maskStart + rowOffset / 2, static_cast<uint64_t>(rowBytes / 2), maskScratch);
-      ConvertMaskedRow(row, mask, rowBytes, flip, out);
+      rows.masked(row, mask, rowBytes, flip, out);
     } else {
-      ConvertTwoBitRow(row, rowBytes, flip, out);
+      rows.twoBit(row, rowBytes, flip, out);
     }
-    if (progress != nullptr && progress(r, layout.height - 1, userData) != 0) return kResultStopped;
+    if (progress != nullptr && progress(done, layout.height - 1, userData) != 0) return kResultStopped;
   }
   return kResultSuccess;
 }

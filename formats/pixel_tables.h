@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 struct TwoBitTable {
   uint32_t entry[256];  // four 2-bit pixels, leftmost in bits 7-6
@@ -76,3 +77,9 @@ constexpr TwoBitTable kTwoBitPixels = MakeTwoBitTable();
 constexpr OneBitTable kOneBitPixels = MakeOneBitTable();
 constexpr SpreadTable kSpreadBits = MakeSpreadTable();
 constexpr HiddenPixelsTable kHiddenPixels = MakeHiddenPixelsTable();
+
+// Index 4, the transparent colour, in each of eight bytes.
+const uint64_t kTransparent8 = 0x0404040404040404ull;
+
+inline void StoreFour(uint8_t* out, uint32_t value) { memcpy(out, &value, 4); }
+inline void StoreEight(uint8_t* out, uint64_t value) { memcpy(out, &value, 8); }

@@ -1,6 +1,7 @@
 // libFuzzer target over recognition and conversion. Each input is written to
 // a file and also handed over in memory, and goes through IsSupported,
-// GetPictureInfo and GetPicture both ways. Every answer is compared with a
+// GetPictureInfo and GetPicture both ways, in memory once through each row
+// path (tables, SSE2, AVX2) the processor runs. Every answer is compared with a
 // plain model of the formats, every block handed over is checked and freed,
 // the input in memory must come back unchanged, and no block, buffer or file
 // may be left over afterwards. The sanitizers catch any read or write outside what
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "formats/image_kind.h"
+#include "formats/row_conversion.h"
 #include "fuzz/delivered_blocks.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_options.h"
@@ -239,7 +241,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ApplySettings(options);
     CheckIsSupported(input);
     RunByName(input, options);
-    RunInMemory(input, options);
+    // From memory once through every row path the processor runs; the
+    // file's run above takes the path the library chose itself.
+    for (int path = kTableRows; path < kRowPathCount; ++path) {
+      if (UseRowPath(static_cast<RowPath>(path))) RunInMemory(input, options);
+    }
+    UseRowPath(BestRowPath());
   }
   free(memory);
   return 0;

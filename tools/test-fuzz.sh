@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Fuzzing with libFuzzer under the address and undefined-behaviour
-# sanitizers. Builds three fuzzers in build/fuzz: two over recognition and
-# conversion (rows converted as this machine does, with SSE2, and through the
-# lookup tables alone, as the 32-bit plug-in does) and one over pack reading.
-# Writes the seed pictures and packs, runs every seed once at full length
-# through the fuzzers that take it, then fuzzes with all three at once for a
-# minute, the picture fuzzers from the working corpus in build/fuzz/corpus,
-# the pack fuzzer from build/fuzz/pack-corpus. Fails on any crash, sanitizer
-# report, leak or failed check; the input that caused it is left in
-# build/fuzz/artifacts.
+# sanitizers. Builds two fuzzers in build/fuzz: one over recognition and
+# conversion (each input in memory once through every row path this machine
+# runs: tables, SSE2, AVX2) and one over pack reading. Writes the seed
+# pictures and packs, runs every seed once at full length through the fuzzer
+# that takes it, then fuzzes with both at once for a minute, the picture
+# fuzzer from the working corpus in build/fuzz/corpus, the pack fuzzer from
+# build/fuzz/pack-corpus. Fails on any crash, sanitizer report, leak or
+# failed check; the input that caused it is left in build/fuzz/artifacts.
 #   bash tools/test-fuzz.sh                     # about a minute
 #   bash tools/test-fuzz.sh --long [SECONDS]    # every core, 30 minutes unless told
 set -euo pipefail
@@ -22,7 +21,7 @@ bash tools/ensure-packages.sh cmake ninja-build clang libclang-rt-14-dev zlib1g-
 out="$PWD/build/fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELLO_NATIVE_PARTS=fuzz \
   >/dev/null
-fuzzers=(dravello_fuzzer dravello_fuzzer_table_rows dravello_pack_fuzzer)
+fuzzers=(dravello_fuzzer dravello_pack_fuzzer)
 ninja -C "$out" "${fuzzers[@]}" dravello_fuzz_seeds dravello_pack_fuzz_seeds
 
 rm -rf "$out/seeds" "$out/large-seeds" "$out/pack-seeds"
@@ -51,9 +50,8 @@ for name in "${fuzzers[@]}"; do
   echo "  ${#seed_files[@]} seeds passed"
 done
 
-# All at once: the two picture fuzzers over one corpus (the rows this machine
-# converts with SSE2, and the table rows the 32-bit plug-in uses), the pack
-# fuzzer over its own.
+# Both at once: the picture fuzzer over its corpus, the pack fuzzer over its
+# own.
 if [ "$long_seconds" -gt 0 ]; then
   workers=$(($(nproc) / ${#fuzzers[@]}))
   [ "$workers" -ge 1 ] || workers=1

@@ -5,7 +5,8 @@
 # display and the Japanese locale) through ctest, one at a time since they
 # share the settings key in the registry. Every test has a time limit, and so
 # has Wine's start and the whole run, so a misbehaving Wine ends the run
-# instead of hanging it. Exits with ctest's status.
+# instead of hanging it. Then runs each build's conversion benchmark once.
+# Exits with ctest's status (and the benchmark's check of the row paths).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
@@ -33,5 +34,12 @@ for entry in $builds; do
   (cd "$repo/build/${entry%%:*}" &&
     timeout --kill-after=30 "${WINE_STAGE_SECONDS:-1200}" \
       ctest --output-on-failure --no-tests=error --timeout "${WINE_TEST_SECONDS:-300}") || status=1
+done
+
+# The conversion benchmark of each build, one run: the times are reported,
+# not judged; a row path that gives other bytes than the tables fails.
+for entry in $builds; do
+  echo "--- conversion benchmark, ${entry%%:*} ---"
+  wine_bounded "$repo/build/${entry%%:*}/bench/conversion_benchmark_win.exe" || status=1
 done
 exit $status

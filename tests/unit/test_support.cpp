@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "formats/row_conversion.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "settings/plugin_settings.h"
@@ -47,6 +48,26 @@ class TempFolderCleanup : public ::testing::Environment {
 
 ::testing::Environment* const cleanup = ::testing::AddGlobalTestEnvironment(new TempFolderCleanup);
 
+// DRAVELLO_TEST_ROWS=table, sse2 or avx2 runs every test through that row
+// path; on a processor that lacks it the whole program is skipped.
+class RowPathChoice : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const char* wanted = getenv("DRAVELLO_TEST_ROWS");
+    if (wanted == nullptr || wanted[0] == '\0') return;
+    for (int path = kTableRows; path < kRowPathCount; ++path) {
+      const RowPath rowPath = static_cast<RowPath>(path);
+      if (strcmp(wanted, RowPathName(rowPath)) != 0) continue;
+      if (!UseRowPath(rowPath))
+        GTEST_SKIP() << wanted << " rows: this processor lacks them, every test skipped";
+      return;
+    }
+    FAIL() << "DRAVELLO_TEST_ROWS names no row path: " << wanted;
+  }
+};
+
+::testing::Environment* const rowPathChoice = ::testing::AddGlobalTestEnvironment(new RowPathChoice);
+
 }  // namespace
 
 std::string TempPath(const std::string& name) { return TempFolder() + "/" + name; }
@@ -75,7 +96,8 @@ std::string WriteSparseFile(const std::string& name, const Bytes& head, uint64_t
 std::unique_ptr<uint8_t[]> ExactCopy(const Bytes& bytes, size_t count) {
   // At least one byte, so that a zero-length input still has an address.
   std::unique_ptr<uint8_t[]> copy(new uint8_t[count == 0 ? 1 : count]());
-  memcpy(copy.get(), bytes.data(), count < bytes.size() ? count : bytes.size());
+  const size_t present = count < bytes.size() ? count : bytes.size();
+  if (present > 0) memcpy(copy.get(), bytes.data(), present);
   return copy;
 }
 
