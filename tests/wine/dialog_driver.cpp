@@ -9,7 +9,10 @@
 
 namespace {
 
-const DWORD kPatienceMs = 10000;
+// How long a window may take to come or go. Generous: a loaded machine (eight
+// threads calling the plug-in beside the dialog, other tests running) slows
+// Wine's window creation down by far more than its usual tenth of a second.
+const DWORD kPatienceMs = 30000;
 const DWORD kPollMs = 10;
 
 void Problem(DialogUser& user, const std::string& what) { user.problems.push_back(what); }
