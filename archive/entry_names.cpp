@@ -2,33 +2,6 @@
 
 #include <windows.h>
 
-namespace {
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-unsigned char FoldAscii(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
-}
-
-// Byte for byte, or with single-byte ASCII letters folded (the second byte
-// of a double-byte character is never folded).
-bool SameName(const char* a, const char* b, bool ignoreCase) {
-  bool trail = false;
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a);
-    unsigned char y = static_cast<unsigned char>(*b);
-    if (ignoreCase && !trail) {
-      x = FoldAscii(x);
-      y = FoldAscii(y);
-    }
-    if (x != y) return false;
-    if (x == 0) return true;
-    trail = !trail && IsLeadByte(x);
-  }
-}
-
-}  // namespace
-
 int FindEntryByName(const PackTable& table, const char* name, bool ignoreCase) {
   if (name == nullptr) return -1;
   const int stored = FindPackEntry(table, name, ignoreCase);
@@ -36,7 +9,7 @@ int FindEntryByName(const PackTable& table, const char* name, bool ignoreCase) {
   for (uint32_t i = 0; i < table.count; ++i) {
     char safe[kSafeNameBytes];
     SafeEntryName(table.entries[i].name, safe);
-    if (SameName(safe, name, ignoreCase)) return static_cast<int>(i);
+    if (SamePackName(safe, name, ignoreCase)) return static_cast<int>(i);
   }
   return -1;
 }

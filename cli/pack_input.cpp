@@ -68,8 +68,7 @@ bool IsPackFile(const std::string& path) {
 bool StartsLikePack(const std::string& path) {
   uint8_t head[kHeadBytes];
   uint64_t got = 0, fileSize = 0;
-  if (!ReadHead(path, head, &got, &fileSize) || got < 4) return false;
-  return memcmp(head, "KAPF", 4) == 0 || memcmp(head, "CRAP", 4) == 0 || memcmp(head, "PVNA", 4) == 0;
+  return ReadHead(path, head, &got, &fileSize) && StartsWithPackMagic(head, got);
 }
 
 bool ReadPackFile(const std::string& path, PackTable* table, std::string* reason) {

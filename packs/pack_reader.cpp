@@ -189,22 +189,6 @@ bool SameLetter(uint8_t a, uint8_t b, bool ignoreCase) {
   return a == b;
 }
 
-// Byte for byte, or ASCII letters in either case; the trail byte of a
-// double-byte character is never folded.
-bool SameName(const char* stored, const char* wanted, bool ignoreCase) {
-  const uint8_t* a = reinterpret_cast<const uint8_t*>(stored);
-  const uint8_t* b = reinterpret_cast<const uint8_t*>(wanted);
-  for (size_t i = 0;; ++i) {
-    if (!SameLetter(a[i], b[i], ignoreCase)) return false;
-    if (a[i] == 0) return true;
-    if (IsLeadByte(a[i])) {
-      ++i;
-      if (a[i] != b[i]) return false;
-      if (a[i] == 0) return true;
-    }
-  }
-}
-
 }  // namespace
 
 PackSource MemoryPackSource(const uint8_t* bytes, uint64_t size) {
@@ -214,6 +198,11 @@ PackSource MemoryPackSource(const uint8_t* bytes, uint64_t size) {
 PackSource FilePackSource(PackFile* file) {
   uint64_t size = PlatformFileSize(file->file);
   return PackSource{file, size > file->start ? size - file->start : 0, ReadFromFile};
+}
+
+bool StartsWithPackMagic(const uint8_t* head, uint64_t headSize) {
+  PackKind kind;
+  return head != nullptr && headSize >= 4 && KindOfMagic(head, &kind);
 }
 
 bool LooksLikePack(const uint8_t* head, uint64_t headSize, uint64_t totalSize) {
@@ -329,10 +318,26 @@ int ExtractPackEntry(const PackSource& source, const PackEntry& entry, uint8_t**
   return kPackOk;
 }
 
+// Byte for byte, or ASCII letters in either case; the trail byte of a
+// double-byte character is never folded.
+bool SamePackName(const char* stored, const char* wanted, bool ignoreCase) {
+  const uint8_t* a = reinterpret_cast<const uint8_t*>(stored);
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(wanted);
+  for (size_t i = 0;; ++i) {
+    if (!SameLetter(a[i], b[i], ignoreCase)) return false;
+    if (a[i] == 0) return true;
+    if (IsLeadByte(a[i])) {
+      ++i;
+      if (a[i] != b[i]) return false;
+      if (a[i] == 0) return true;
+    }
+  }
+}
+
 int FindPackEntry(const PackTable& table, const char* name, bool ignoreCase) {
   if (name == nullptr) return -1;
   for (uint32_t i = 0; i < table.count; ++i)
-    if (SameName(table.entries[i].name, name, ignoreCase)) return static_cast<int>(i);
+    if (SamePackName(table.entries[i].name, name, ignoreCase)) return static_cast<int>(i);
   return -1;
 }
 

@@ -75,6 +75,10 @@ typedef int (*PackProgress)(uint64_t done, uint64_t total, void* context);
 // reach bound it).
 bool LooksLikePack(const uint8_t* head, uint64_t headSize, uint64_t totalSize);
 
+// Whether the `headSize` bytes at `head` begin with one of the three magics,
+// whatever follows.
+bool StartsWithPackMagic(const uint8_t* head, uint64_t headSize);
+
 struct PackTable {
   PackKind kind;
   uint32_t count;
@@ -104,6 +108,10 @@ int ExtractPackEntry(const PackSource& source, const PackEntry& entry, uint8_t**
 // The first entry named `name` (compared byte for byte, or ASCII letters
 // case-insensitively), or -1.
 int FindPackEntry(const PackTable& table, const char* name, bool ignoreCase);
+
+// Whether two entry names are the same, compared as FindPackEntry compares
+// them.
+bool SamePackName(const char* stored, const char* wanted, bool ignoreCase);
 
 // The first entry whose data start at `offset`, or -1.
 int FindPackEntryAt(const PackTable& table, uint64_t offset);

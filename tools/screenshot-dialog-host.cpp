@@ -2,12 +2,12 @@
 // plug-in, opens the settings as a host does, and once every control has
 // painted prints the dialog's place on the screen ("x y width height") on
 // standard output. It closes the dialog when a line arrives on standard
-// input, or after a minute.
+// input, or after a minute. With tests/wine/unmanaged_test_windows.cpp
+// linked in, Wine draws the frame and caption itself, as a user sees them on
+// Windows: the virtual display has no window manager.
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
-
-#include <string>
 
 namespace {
 
@@ -17,22 +17,6 @@ const int kSwatch = 1005;
 typedef int(__stdcall* ConfigurationDlgProc)(HWND, int);
 
 DWORD dialogThread = 0;
-
-// No window manager on the virtual display: Wine then draws the frame and
-// caption itself, as a user sees them on Windows.
-void DrawFramesInWine() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string name = path;
-  name = name.substr(name.find_last_of("\\/") + 1);
-  const std::string keyPath = "Software\\Wine\\AppDefaults\\" + name + "\\X11 Driver";
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS)
-    return;
-  RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
-  RegCloseKey(key);
-}
 
 BOOL CALLBACK FindSettingsDialog(HWND window, LPARAM found) {
   char className[16] = {};
@@ -93,7 +77,6 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: %s Dravello.spi\n", argv[0]);
     return 2;
   }
-  DrawFramesInWine();
   HMODULE plugin = LoadLibraryA(argv[1]);
   if (plugin == nullptr) {
     fprintf(stderr, "cannot load %s\n", argv[1]);

@@ -17,7 +17,7 @@ build="$repo/build/screenshot"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target dravello_plugin
 i686-w64-mingw32-g++-posix -std=c++17 -O2 -Wall -Wextra -static -o "$build/screenshot-dialog-host.exe" \
-  tools/screenshot-dialog-host.cpp -lgdi32
+  tools/screenshot-dialog-host.cpp tests/wine/unmanaged_test_windows.cpp -lgdi32
 
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX="$build/wineprefix"
