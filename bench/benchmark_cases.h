@@ -5,8 +5,7 @@
 
 #include <stdint.h>
 
-#include "formats/convert_picture.h"
-#include "formats/image_kind.h"
+#include "formats/picture_decoder.h"
 #include "tests/fixtures/picture_builders.h"
 
 const int kBenchSide = 4096;
@@ -38,9 +37,13 @@ inline const BenchPicture& BenchPictureAt(int index) {
   return pictures[index];
 }
 
-// ConvertPicture alone, inverted, with no progress callback.
+// The decoding layer's conversion alone, bottom-up, inverted, with no row
+// callback.
 inline int ConvertBenchPicture(const BenchPicture& picture, uint8_t* pixels) {
-  const PictureLayout layout = {Pgd, picture.depth, picture.masked, kBenchSide, kBenchSide};
-  const SourceBytes source = {picture.file.data() + kPgdHeaderSize, picture.file.size() - kPgdHeaderSize};
-  return ConvertPicture(layout, source, true, pixels, nullptr, 0);
+  static const PictureSettings settings = {0x00FF00u, false, false};
+  const PictureDescription description = DescribePicture(picture.file.data(), picture.file.size(),
+                                                         picture.file.size(), kSizeOfWholeInput, settings);
+  const PictureRows rows = {pixels, static_cast<uint64_t>(kBenchSide), kRowsBottomUp};
+  return ConvertPicturePixels(description, picture.file.data(), picture.file.size(), true, rows, nullptr,
+                              nullptr);
 }

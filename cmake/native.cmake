@@ -1,5 +1,5 @@
-# The native build: recognition and conversion over the POSIX platform layer,
-# for unit tests, fuzzing, benchmarks and the command-line converter.
+# The native build: the core over the POSIX platform layer, for unit tests,
+# fuzzing, benchmarks and the command-line converter.
 
 option(DRAVELLO_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
 if(DRAVELLO_SANITIZE)
@@ -12,18 +12,20 @@ if(DRAVELLO_SANITIZE_THREADS)
   add_link_options(-fsanitize=thread)
 endif()
 
-add_library(dravello_core STATIC
-  ${DRAVELLO_CORE_SOURCES}
-  ${PROJECT_SOURCE_DIR}/platform/platform_posix.cpp)
-target_include_directories(dravello_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_options(dravello_core PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
+add_library(dravello_platform STATIC ${PROJECT_SOURCE_DIR}/platform/platform_posix.cpp)
+target_include_directories(dravello_platform PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(dravello_platform PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
 
 find_package(ZLIB REQUIRED)
-add_library(dravello_packs STATIC ${DRAVELLO_PACK_SOURCES})
-target_include_directories(dravello_packs PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_options(dravello_packs PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
-# The platform layer comes from dravello_core.
-target_link_libraries(dravello_packs PUBLIC dravello_core ZLIB::ZLIB)
+add_library(dravello_core STATIC ${DRAVELLO_CORE_SOURCES})
+target_include_directories(dravello_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(dravello_core PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
+target_link_libraries(dravello_core PUBLIC dravello_platform ZLIB::ZLIB)
+
+# The image plug-in's exports, natively, for their tests.
+add_library(dravello_image_plugin STATIC ${DRAVELLO_IMAGE_PLUGIN_SOURCES})
+target_compile_options(dravello_image_plugin PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
+target_link_libraries(dravello_image_plugin PUBLIC dravello_core)
 
 # A build folder may take only some of the parts, e.g. the fuzzer's own
 # folder: -DDRAVELLO_NATIVE_PARTS=fuzz.

@@ -10,8 +10,18 @@ include(${PROJECT_SOURCE_DIR}/cmake/version_info.cmake)
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
 add_link_options(-Wl,--no-insert-timestamp)
 
+# The core, with zlib linked in statically (Debian's libz-mingw-w64-dev), so
+# that no zlib DLL has to travel with a plug-in. A program that links it
+# gives it platform/platform_win32.cpp, which the core reaches through
+# platform/platform.h.
+find_library(DRAVELLO_STATIC_ZLIB NAMES libz.a REQUIRED)
+add_library(dravello_core STATIC ${DRAVELLO_CORE_SOURCES})
+target_include_directories(dravello_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(dravello_core PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
+target_link_libraries(dravello_core PUBLIC ${DRAVELLO_STATIC_ZLIB})
+
 add_library(dravello_plugin SHARED
-  ${DRAVELLO_CORE_SOURCES}
+  ${DRAVELLO_IMAGE_PLUGIN_SOURCES}
   ${PROJECT_SOURCE_DIR}/platform/platform_win32.cpp
   ${PROJECT_SOURCE_DIR}/settings/settings_store.cpp
   ${PROJECT_SOURCE_DIR}/settings/settings_dialog.cpp
@@ -46,21 +56,10 @@ function(dravello_plugin_dll target name)
 endfunction()
 
 dravello_plugin_dll(dravello_plugin Dravello)
-target_link_libraries(dravello_plugin PRIVATE advapi32 user32 gdi32 comdlg32)
+target_link_libraries(dravello_plugin PRIVATE dravello_core advapi32 user32 gdi32 comdlg32)
 dravello_add_version_info(dravello_plugin "Dravello${DRAVELLO_PLUGIN_SUFFIX}"
   "P/ECE picture import plug-in for Susie (PGD, PID, PSP; ${DRAVELLO_BITS}-bit)"
   "Susie 用 P/ECE 画像読み込みプラグイン（PGD・PID・PSP、${DRAVELLO_BITS} ビット）")
-
-# Pack reading for the archive plug-in and the Windows test programs, with
-# zlib linked in statically (Debian's libz-mingw-w64-dev), so that no zlib
-# DLL has to travel with the plug-in. Link dravello_packs and give the target
-# platform/platform_win32.cpp, which the pack code reaches through
-# platform/platform.h.
-find_library(DRAVELLO_STATIC_ZLIB NAMES libz.a REQUIRED)
-add_library(dravello_packs STATIC ${DRAVELLO_PACK_SOURCES})
-target_include_directories(dravello_packs PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_options(dravello_packs PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
-target_link_libraries(dravello_packs PUBLIC ${DRAVELLO_STATIC_ZLIB})
 
 # The archive plug-in: packs opened like folders.
 add_library(dravello_pack_plugin SHARED
@@ -75,7 +74,7 @@ add_library(dravello_pack_plugin SHARED
   ${PROJECT_SOURCE_DIR}/archive/DravelloPack.def)
 dravello_plugin_dll(dravello_pack_plugin DravelloPack)
 target_compile_definitions(dravello_pack_plugin PRIVATE DRAVELLO_VERSION="${PROJECT_VERSION}")
-target_link_libraries(dravello_pack_plugin PRIVATE dravello_packs)
+target_link_libraries(dravello_pack_plugin PRIVATE dravello_core)
 dravello_add_version_info(dravello_pack_plugin "DravelloPack${DRAVELLO_PLUGIN_SUFFIX}"
   "P/ECE pack archive plug-in for Susie (FPK, PAR, PVA; ${DRAVELLO_BITS}-bit)"
   "Susie 用 P/ECE パック書庫プラグイン（FPK・PAR・PVA、${DRAVELLO_BITS} ビット）")

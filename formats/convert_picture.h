@@ -1,9 +1,12 @@
-// Turning P/ECE pixel data into the palette indices of a bottom-up 8-bit DIB.
+// The image plug-in's conversion: the picture recognition left in
+// CurrentImage, converted by the decoding layer into the pixel block of a
+// bottom-up 8-bit DIB, with the host's progress callback after each row.
 #pragma once
 
 #include <stdint.h>
 
 #include "formats/image_kind.h"
+#include "formats/picture_decoder.h"
 #include "host/plugin_api.h"
 
 struct PictureLayout {
@@ -21,6 +24,9 @@ struct SourceBytes {
 };
 
 PictureLayout CurrentLayout();
+
+// The decoding layer's description of a picture of this layout.
+PictureDescription DescriptionOfLayout(const PictureLayout& layout);
 
 // Bytes of pixel data (and mask plane) the layout calls for.
 uint64_t PictureDataSize(const PictureLayout& layout);

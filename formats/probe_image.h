@@ -3,11 +3,16 @@
 
 #include <stdint.h>
 
+#include "formats/picture_decoder.h"
 #include "platform/platform.h"
 
 const int kNotRecognised = 0;
 const int kRecognisedHeaderless = 1;  // icon or sprite: data from offset 0
 const int kRecognisedPgd = 20;        // PGD: data from offset 20
+
+// The recognition settings of PluginSettings, for the decoding layer; under
+// the shared-state lock.
+PictureSettings RecognitionSettingsInForce();
 
 // Looks at a file (head null) or at `headSize` bytes in memory (head set; the
 // file, when named, then only tells the size for the icon and sprite tests).
