@@ -6,8 +6,20 @@
 
 #include "settings/plugin_settings.h"
 
-enum CliCommand { kCommandInfo, kCommandConvert, kCommandExtract, kCommandHelp, kCommandVersion };
+enum CliCommand {
+  kCommandInfo,
+  kCommandConvert,
+  kCommandExtract,
+  kCommandHelp,
+  kCommandVersion,
+  kCommandEncode,
+  kCommandPack
+};
 enum OutputFormat { kFormatFromName, kFormatPng, kFormatBmp };
+// What encode makes, and how pack stores its entries.
+enum EncodeKind { kEncodePgd, kEncodePid, kEncodePsp };
+enum MaskChoice { kMaskAuto, kMaskOn, kMaskOff };
+enum PackMethodChoice { kMethodAuto, kMethodStore, kMethodLzss, kMethodZlib };
 
 // Exit statuses of the program.
 const int kExitSuccess = 0;
@@ -26,6 +38,14 @@ struct CliOptions {
   bool spriteSupport;
   bool transparentPng;  // palette entry 4 marked transparent in PNG output
   bool force;           // replace files that already exist
+  // encode
+  EncodeKind encodeKind;
+  int encodeDepth;  // 1 or 2
+  MaskChoice mask;
+  bool strict;  // refuse greys between the four levels instead of warning
+  bool pad;     // widen to a multiple of 8 instead of refusing
+  // pack
+  PackMethodChoice packMethod;
 };
 
 // Fills *options from the arguments after the program name. Returns false with

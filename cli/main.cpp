@@ -6,8 +6,10 @@
 
 #include "cli/cli_options.h"
 #include "cli/convert_command.h"
+#include "cli/encode_command.h"
 #include "cli/extract_command.h"
 #include "cli/info_command.h"
+#include "cli/pack_command.h"
 #include "cli/usage.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
       return RunConvert(options);
     case kCommandExtract:
       return RunExtract(options);
+    case kCommandEncode:
+      return RunEncode(options);
+    case kCommandPack:
+      return RunPack(options);
   }
   return kExitUsage;
 }
