@@ -48,60 +48,76 @@ uint64_t PgdDataSize(const PictureShape& shape) {
 }
 
 // Finds the first pixel the shape cannot hold before anything is written,
-// so that a refused picture leaves the buffer as it was.
+// so that a refused picture leaves the buffer as it was. A row is first
+// tested as a whole (a loop the compiler vectorises); only a row with a
+// value the shape cannot take is walked pixel by pixel.
 int CheckPixels(const PictureShape& shape, const PictureLevels& levels, PixelPosition* where) {
-  const bool transparencyHeld = ShapeHoldsTransparency(shape);
+  // A 1-bit picture writes a transparent pixel as its background.
+  const bool transparencyHeld = ShapeHoldsTransparency(shape) || (shape.kind == Pgd && shape.depth == 1);
+  const uint8_t highest = transparencyHeld ? kLevelTransparent : kLevelTransparent - 1;
   for (int y = 0; y < shape.height; ++y) {
     const uint8_t* row = levels.pixels + static_cast<uint64_t>(y) * levels.stride;
+    uint8_t beyond = 0;
+    for (int x = 0; x < shape.width; ++x) beyond |= row[x] > highest;
+    if (beyond == 0) continue;
     for (int x = 0; x < shape.width; ++x) {
-      const uint8_t value = row[x];
-      if (value < kLevelTransparent) continue;
-      int fault = 0;
-      if (value > kLevelTransparent) {
-        fault = kEncodeBadLevel;
-      } else if (!transparencyHeld && !(shape.kind == Pgd && shape.depth == 1)) {
-        // A 1-bit picture writes a transparent pixel as its background.
-        fault = kEncodeTransparentPixel;
-      }
-      if (fault != 0) {
-        if (where != nullptr) *where = PixelPosition{x, y};
-        return fault;
-      }
+      if (row[x] <= highest) continue;
+      if (where != nullptr) *where = PixelPosition{x, y};
+      return row[x] > kLevelTransparent ? kEncodeBadLevel : kEncodeTransparentPixel;
     }
   }
   return kEncodeOk;
 }
 
+// Eight pixel values as one word, the leftmost in the lowest byte.
+inline uint64_t EightValues(const uint8_t* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t word;
+  memcpy(&word, p, sizeof word);
+  return word;
+#else
+  uint64_t word = 0;
+  for (int k = 7; k >= 0; --k) word = word << 8 | p[k];
+  return word;
+#endif
+}
+
+const uint64_t kLowBits = 0x0101010101010101u;
+
+// Bit 0 of each of the eight bytes gathered into one byte: the leftmost
+// byte's in bit 7 (rows of a PGD), or in bit 0 (a sprite's planes). Each
+// product term lands on its own bit, so no carry mixes them.
+inline uint8_t GatherLeftmostHigh(uint64_t bits) {
+  return static_cast<uint8_t>((bits * 0x8040201008040201u) >> 56);
+}
+inline uint8_t GatherLeftmostLow(uint64_t bits) {
+  return static_cast<uint8_t>((bits * 0x0102040810204080u) >> 56);
+}
+
+// Four 2-bit levels (bytes of 0-3) into one byte, the leftmost in bits 7-6.
+inline uint8_t PackFourLevels(uint64_t levels) {
+  const uint64_t kSpread = (uint64_t(1) << 30) | (uint64_t(1) << 20) | (uint64_t(1) << 10) | 1u;
+  return static_cast<uint8_t>((levels & 0x03030303u) * kSpread >> 24);
+}
+
 // One row of 1-bit pixels: the leftmost in bit 7, level 0 and transparent
-// pixels as 0.
+// pixels (4, whose low bits are 0) as 0.
 void OneBitRow(const uint8_t* row, int width, uint8_t* out) {
   for (int n = 0; n < width / 8; ++n) {
-    uint8_t byte = 0;
-    for (int k = 0; k < 8; ++k) {
-      const uint8_t value = row[8 * n + k];
-      byte = static_cast<uint8_t>(byte << 1 | (value != 0 && value != kLevelTransparent ? 1 : 0));
-    }
-    out[n] = byte;
+    const uint64_t values = EightValues(row + 8 * n);
+    out[n] = GatherLeftmostHigh((values | values >> 1) & kLowBits);
   }
 }
 
-// One row of 2-bit pixels, the leftmost in bits 7-6; and, when `mask` is not
-// null, its mask row, 1 for a shown pixel, the leftmost in bit 7.
+// One row of 2-bit pixels, the leftmost in bits 7-6 (a transparent pixel,
+// 4, has low bits 0); and, when `mask` is not null, its mask row, 1 for a
+// shown pixel, the leftmost in bit 7.
 void TwoBitRow(const uint8_t* row, int width, uint8_t* out, uint8_t* mask) {
-  for (int n = 0; n < width / 4; ++n) {
-    uint8_t byte = 0;
-    for (int k = 0; k < 4; ++k) {
-      const uint8_t value = row[4 * n + k];
-      byte = static_cast<uint8_t>(byte << 2 | (value == kLevelTransparent ? 0 : value));
-    }
-    out[n] = byte;
-  }
-  if (mask == nullptr) return;
   for (int n = 0; n < width / 8; ++n) {
-    uint8_t byte = 0;
-    for (int k = 0; k < 8; ++k)
-      byte = static_cast<uint8_t>(byte << 1 | (row[8 * n + k] != kLevelTransparent));
-    mask[n] = byte;
+    const uint64_t values = EightValues(row + 8 * n);
+    out[2 * n] = PackFourLevels(values);
+    out[2 * n + 1] = PackFourLevels(values >> 32);
+    if (mask != nullptr) mask[n] = GatherLeftmostHigh(~(values >> 2) & kLowBits);
   }
 }
 
@@ -131,26 +147,17 @@ void WritePgd(const PictureShape& shape, const PictureLevels& levels, uint64_t f
 }
 
 // Column blocks of 8 x 8 pixels, each row three bytes: high bits, low bits,
-// transparency; bit k is pixel k from the left.
+// transparency; bit k is pixel k from the left. A transparent pixel (4) has
+// both level bits 0.
 void WriteSprite(const PictureShape& shape, const PictureLevels& levels, uint8_t* out) {
   for (int i = 0; i < shape.width / 8; ++i) {
     uint8_t* block = out + static_cast<uint64_t>(i) * kSpriteBlockSize;
     for (int j = 0; j < kSpriteHeight; ++j) {
-      const uint8_t* pixels =
-          levels.pixels + static_cast<uint64_t>(j) * levels.stride + 8u * static_cast<uint64_t>(i);
-      uint8_t high = 0, low = 0, hidden = 0;
-      for (int k = 0; k < 8; ++k) {
-        const uint8_t value = pixels[k];
-        if (value == kLevelTransparent) {
-          hidden = static_cast<uint8_t>(hidden | 1u << k);
-        } else {
-          high = static_cast<uint8_t>(high | (value >> 1 & 1u) << k);
-          low = static_cast<uint8_t>(low | (value & 1u) << k);
-        }
-      }
-      block[3 * j] = high;
-      block[3 * j + 1] = low;
-      block[3 * j + 2] = hidden;
+      const uint64_t values = EightValues(levels.pixels + static_cast<uint64_t>(j) * levels.stride +
+                                          8u * static_cast<uint64_t>(i));
+      block[3 * j] = GatherLeftmostLow(values >> 1 & kLowBits);
+      block[3 * j + 1] = GatherLeftmostLow(values & kLowBits);
+      block[3 * j + 2] = GatherLeftmostLow(values >> 2 & kLowBits);
     }
   }
 }
