@@ -1,7 +1,9 @@
 #include "cli/artwork_reader.h"
 
 #include <png.h>
+#include <setjmp.h>
 #include <stb_image.h>
+#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -17,33 +19,89 @@ bool TooLarge(int width, int height, std::string* reason) {
   return true;
 }
 
-// libpng's simplified reading: every colour type and depth, palettes and
-// tRNS chunks, as 8-bit RGBA.
-bool ReadPng(const uint8_t* bytes, uint64_t size, Artwork* artwork, std::string* reason) {
-  png_image image;
-  memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes, static_cast<size_t>(size))) {
-    *reason = std::string("damaged PNG file (") + image.message + ")";
-    return false;
-  }
-  if (image.width == 0 || image.height == 0 ||
-      TooLarge(static_cast<int>(image.width > 0x7FFFFFFFu ? 0x7FFFFFFFu : image.width),
-               static_cast<int>(image.height > 0x7FFFFFFFu ? 0x7FFFFFFFu : image.height), reason)) {
-    if (reason->empty()) *reason = "the PNG file holds no pixels";
-    png_image_free(&image);
-    return false;
-  }
-  image.format = PNG_FORMAT_RGBA;
-  artwork->width = static_cast<int>(image.width);
-  artwork->height = static_cast<int>(image.height);
-  artwork->rgba.assign(PNG_IMAGE_SIZE(image), 0);
-  if (!png_image_finish_read(&image, nullptr, artwork->rgba.data(), 0, nullptr)) {
-    *reason = std::string("damaged PNG file (") + image.message + ")";
-    png_image_free(&image);
-    return false;
-  }
+// libpng's reading with the transforms that give 8-bit RGBA of the values
+// as stored: palettes and low-bit greys expanded, tRNS chunks turned into
+// alpha, 16-bit samples cut to their high byte, no gamma correction (the
+// greys of the artwork are its levels, whatever gAMA chunk an editor wrote).
+// Between setjmp and the end of each step only libpng runs and only plain
+// values live, so that libpng's longjmp on an error skips nothing.
+struct PngInput {
+  const uint8_t* bytes;
+  uint64_t size;
+  uint64_t at;
+  char message[160];
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
+  PngInput* input = static_cast<PngInput*>(png_get_io_ptr(png));
+  if (count > input->size - input->at) png_error(png, "the file ends early");
+  memcpy(out, input->bytes + input->at, count);
+  input->at += count;
+}
+
+void OnPngError(png_structp png, png_const_charp message) {
+  PngInput* input = static_cast<PngInput*>(png_get_error_ptr(png));
+  snprintf(input->message, sizeof input->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// The header and the transforms; false when libpng stopped.
+bool ReadPngHead(png_structp png, png_infop info, uint32_t* width, uint32_t* height) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  *width = png_get_image_width(png, info);
+  *height = png_get_image_height(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return png_get_rowbytes(png, info) == static_cast<png_size_t>(*width) * 4;
+}
+
+bool ReadPngRows(png_structp png, png_infop info, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  png_read_end(png, info);
   return true;
+}
+
+bool ReadPng(const uint8_t* bytes, uint64_t size, Artwork* artwork, std::string* reason) {
+  PngInput input = {bytes, size, 0, "unexpected layout"};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, OnPngError, OnPngWarning);
+  png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    *reason = "out of memory";
+    return false;
+  }
+  png_set_read_fn(png, &input, ReadPngBytes);
+  // The sides are checked here; libpng's own limit is higher.
+  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+  uint32_t width = 0, height = 0;
+  bool done = ReadPngHead(png, info, &width, &height);
+  if (done && TooLarge(static_cast<int>(width), static_cast<int>(height), reason)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  std::vector<png_bytep> rows;
+  if (done) {
+    artwork->width = static_cast<int>(width);
+    artwork->height = static_cast<int>(height);
+    artwork->rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+    for (uint32_t y = 0; y < height; ++y)
+      rows.push_back(artwork->rgba.data() + static_cast<size_t>(y) * width * 4);
+    done = ReadPngRows(png, info, rows.data());
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!done) {
+    *reason = std::string("damaged PNG file (") + input.message + ")";
+    artwork->rgba.clear();
+  }
+  return done;
 }
 
 // stb_image's BMP reader: 1, 4, 8, 16, 24 and 32 bits, bottom-up and

@@ -38,6 +38,7 @@ Bytes MakePng(const ArtworkPixels& art, ArtworkLayout layout) {
   png_set_write_fn(png, &out, AppendToBytes, nullptr);
   const std::vector<Rgba> palette = PaletteOf(art);
   int depth = 8, type = PNG_COLOR_TYPE_RGB_ALPHA, channels = 4;
+  const bool wide = layout == kPngRgba16Interlaced;
   switch (layout) {
     case kPngPalette1:
       depth = 1;
@@ -65,8 +66,10 @@ Bytes MakePng(const ArtworkPixels& art, ArtworkLayout layout) {
     default:
       break;
   }
-  png_set_IHDR(png, info, art.width, art.height, depth, type, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, art.width, art.height, wide ? 16 : depth, type,
+               wide ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (wide) png_set_gAMA(png, info, 1.0);
   if (type == PNG_COLOR_TYPE_PALETTE) {
     std::vector<png_color> colours;
     std::vector<png_byte> alpha;
@@ -78,11 +81,15 @@ Bytes MakePng(const ArtworkPixels& art, ArtworkLayout layout) {
     png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
   }
   png_write_info(png, info);
-  std::vector<png_byte> row(static_cast<size_t>(art.width) * 4);
+  const size_t rowBytes = static_cast<size_t>(art.width) * 4 * (wide ? 2 : 1);
+  std::vector<png_byte> image(rowBytes * art.height, 0);
+  std::vector<png_bytep> rows;
   for (int y = 0; y < art.height; ++y) {
-    std::fill(row.begin(), row.end(), 0);
+    png_bytep row = &image[rowBytes * y];
+    rows.push_back(row);
     for (int x = 0; x < art.width; ++x) {
       const Rgba& p = art.pixels[static_cast<size_t>(y) * art.width + x];
+      const uint8_t values[4] = {p.red, p.green, p.blue, p.alpha};
       if (type == PNG_COLOR_TYPE_PALETTE) {
         const int index = IndexOf(palette, p);
         const int bit = x * depth;
@@ -90,13 +97,14 @@ Bytes MakePng(const ArtworkPixels& art, ArtworkLayout layout) {
       } else if (channels == 2) {
         row[2 * x] = p.red;
         row[2 * x + 1] = p.alpha;
+      } else if (wide) {
+        for (int c = 0; c < 4; ++c) row[8 * x + 2 * c] = row[8 * x + 2 * c + 1] = values[c];  // v * 257
       } else {
-        const uint8_t values[4] = {p.red, p.green, p.blue, p.alpha};
         memcpy(&row[static_cast<size_t>(x) * channels], values, static_cast<size_t>(channels));
       }
     }
-    png_write_row(png, row.data());
   }
+  png_write_image(png, rows.data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return out;
@@ -156,9 +164,9 @@ Bytes MakeBmp(const ArtworkPixels& art, int bits) {
 }  // namespace
 
 const char* LayoutName(ArtworkLayout layout) {
-  static const char* const names[] = {"PngPalette1",  "PngPalette2", "PngPalette4", "PngPalette8",
-                                      "PngGreyAlpha", "PngRgb",      "PngRgba",     "Bmp1",
-                                      "Bmp4",         "Bmp8",        "Bmp24",       "Bmp32"};
+  static const char* const names[] = {
+      "PngPalette1",         "PngPalette2", "PngPalette4", "PngPalette8", "PngGreyAlpha", "PngRgb", "PngRgba",
+      "PngRgba16Interlaced", "Bmp1",        "Bmp4",        "Bmp8",        "Bmp24",        "Bmp32"};
   return names[layout];
 }
 

@@ -33,6 +33,7 @@ enum ArtworkLayout {
   kPngGreyAlpha,
   kPngRgb,
   kPngRgba,
+  kPngRgba16Interlaced,  // 16 bits a sample, Adam7, and a gAMA chunk of 1.0 that must not change the greys
   kBmp1,
   kBmp4,
   kBmp8,

@@ -73,17 +73,18 @@ class EveryKind : public CliFolderTest, public ::testing::WithParamInterface<Kin
 // alpha.
 TEST_P(EveryKind, ArtworkOfEveryLayoutEncodesToItsLevels) {
   const KindCase& c = GetParam();
-  const ArtworkLayout layouts[] = {kPngPalette1,  kPngPalette2, kPngPalette4, kPngPalette8,
-                                   kPngGreyAlpha, kPngRgb,      kPngRgba,     kBmp1,
-                                   kBmp4,         kBmp8,        kBmp24,       kBmp32};
+  const ArtworkLayout layouts[] = {
+      kPngPalette1,         kPngPalette2, kPngPalette4, kPngPalette8, kPngGreyAlpha, kPngRgb, kPngRgba,
+      kPngRgba16Interlaced, kBmp1,        kBmp4,        kBmp8,        kBmp24,        kBmp32};
   int tried = 0;
   for (ArtworkLayout layout : layouts) {
     const Bytes levels = RandomLevelsFor(c, 5 + tried);
     const int colours = HasTransparency(c) ? 5 : c.depth == 1 ? 2 : 4;
     if (colours > LayoutColours(layout)) continue;
     const bool alphaOnly = layout == kPngGreyAlpha;
-    if (alphaOnly && !LayoutHasAlpha(layout)) continue;
-    const Rgba transparent = alphaOnly || layout == kPngRgba || layout == kBmp32 ? kArtClear : kArtGreen;
+    const Rgba transparent =
+        alphaOnly || layout == kPngRgba || layout == kPngRgba16Interlaced || layout == kBmp32 ? kArtClear
+                                                                                              : kArtGreen;
     const std::string name = std::string("art") + LayoutExtension(layout);
     Put(name, MakeArtworkFile(ArtworkOfLevels(c.width, c.height, levels, transparent), layout));
     CliRun run = Run(Args({"encode", name, "-o", "out", "--force"}, KindArgs(c)));
@@ -92,7 +93,7 @@ TEST_P(EveryKind, ArtworkOfEveryLayoutEncodesToItsLevels) {
     EXPECT_EQ(ReadFileBytes(Path("out")), ExpectedFile(c, levels)) << LayoutName(layout);
     ++tried;
   }
-  EXPECT_GE(tried, 6);
+  EXPECT_GE(tried, 7);
 }
 
 // convert then encode gives back the original file byte for byte but for
