@@ -23,8 +23,8 @@ enum FileResult {
   kFileFailed,      // anything else; the message says what
 };
 
-// Reads all of the regular file at `path` into *bytes. A file that shrinks
-// while it is read gives the bytes that were there.
+// Reads all of the regular file at `path` into *bytes. A file that gets
+// shorter while it is read fails ("it changed while it was read").
 FileResult ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* message);
 
 // Reads at most `limit` bytes from the start of the regular file at `path`
@@ -49,6 +49,11 @@ FileResult WriteWholeFile(const std::string& path, const FilePiece* pieces, int 
 bool RemoveFile(const std::string& path);
 
 enum PathKind { kPathMissing, kPathRegularFile, kPathFolder, kPathOther };
+
+// Whether `c` separates folders in a path: '/', and on Windows '\' too.
+bool IsPathSeparator(char c);
+// Where the last separator of `path` is, or std::string::npos.
+size_t LastPathSeparator(const std::string& path);
 
 // What `path` names, following symbolic links.
 PathKind KindOfPath(const std::string& path);

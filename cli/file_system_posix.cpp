@@ -65,10 +65,12 @@ bool ReadUpTo(int fd, uint64_t limit, std::vector<uint8_t>* bytes) {
     const ssize_t got = pread(fd, bytes->data() + done, static_cast<size_t>(chunk), static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
-    if (got == 0) break;  // the file is shorter now than it was
+    if (got == 0) {
+      errno = 0;  // the file is shorter now than it was
+      return false;
+    }
     done += static_cast<uint64_t>(got);
   }
-  bytes->resize(static_cast<size_t>(done));
   return true;
 }
 
@@ -87,8 +89,16 @@ FileResult ReadStart(const std::string& path, uint64_t limit, bool whole, std::v
     if (message != nullptr) *message = "too large to read into memory";
     return kFileTooLarge;
   }
-  result = ReadUpTo(fd, limit, bytes) ? kFileOk : ResultOfErrno(errno, message);
+  if (ReadUpTo(fd, limit, bytes)) {
+    result = kFileOk;
+  } else if (errno == 0) {
+    result = kFileFailed;
+    if (message != nullptr) *message = "it changed while it was read";
+  } else {
+    result = ResultOfErrno(errno, message);
+  }
   close(fd);
+  if (result != kFileOk) bytes->clear();
   return result;
 }
 
@@ -141,6 +151,10 @@ FileResult WriteWholeFile(const std::string& path, const FilePiece* pieces, int 
 }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool IsPathSeparator(char c) { return c == '/'; }
+
+size_t LastPathSeparator(const std::string& path) { return path.rfind('/'); }
 
 PathKind KindOfPath(const std::string& path) {
   struct stat info;

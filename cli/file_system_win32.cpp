@@ -120,11 +120,14 @@ FileResult ReadStart(const std::string& path, uint64_t limit, bool whole, std::v
       result = ResultOfLastError(message);
       break;
     }
-    if (got == 0) break;  // the file is shorter now than it was
+    if (got == 0) {  // the file is shorter now than it was
+      result = kFileFailed;
+      if (message != nullptr) *message = "it changed while it was read";
+      break;
+    }
     done += got;
   }
   CloseHandle(file);
-  bytes->resize(static_cast<size_t>(done));
   if (result != kFileOk) bytes->clear();
   return result;
 }
@@ -145,21 +148,19 @@ bool WriteAll(HANDLE file, const uint8_t* data, uint64_t size) {
   return true;
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
 // Where the folders that may be made begin: after "C:", "C:\", "\", or
 // "\\server\share\" at the start of `path`.
 size_t RootLength(const std::string& path) {
-  if (path.size() >= 2 && path[1] == ':') return path.size() > 2 && IsSeparator(path[2]) ? 3 : 2;
-  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+  if (path.size() >= 2 && path[1] == ':') return path.size() > 2 && IsPathSeparator(path[2]) ? 3 : 2;
+  if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
     size_t at = 2;
     for (int part = 0; part < 2 && at < path.size(); ++part) {
-      while (at < path.size() && !IsSeparator(path[at])) ++at;
+      while (at < path.size() && !IsPathSeparator(path[at])) ++at;
       if (at < path.size()) ++at;
     }
     return at;
   }
-  return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
+  return !path.empty() && IsPathSeparator(path[0]) ? 1 : 0;
 }
 
 // Text for a console, written as UTF-16 so that every character shows; the
@@ -221,6 +222,10 @@ FileResult WriteWholeFile(const std::string& path, const FilePiece* pieces, int 
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(WideFromUtf8(path).c_str()) != 0; }
 
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+size_t LastPathSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+
 PathKind KindOfPath(const std::string& path) {
   return KindOfAttributes(GetFileAttributesW(WideFromUtf8(path).c_str()));
 }
@@ -231,7 +236,7 @@ bool PathExists(const std::string& path) {
 
 FileResult ListFolder(const std::string& folder, std::vector<FolderEntry>* entries, std::string* message) {
   entries->clear();
-  const std::string prefix = folder.empty() || IsSeparator(folder.back()) ? folder : folder + "/";
+  const std::string prefix = folder.empty() || IsPathSeparator(folder.back()) ? folder : folder + "/";
   const std::wstring pattern = WideFromUtf8(prefix + "*");
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);
@@ -260,15 +265,15 @@ FileResult MakeFolders(const std::string& path, std::string* message) {
   // Each folder on the way, from the top: "a", "a/b", "a/b/c".
   size_t end = RootLength(path);
   while (end < path.size()) {
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    while (end < path.size() && !IsPathSeparator(path[end])) ++end;
     const std::string part = path.substr(0, end);
     ++end;
-    if (part.empty() || IsSeparator(part.back())) continue;  // "a//b"
+    if (part.empty() || IsPathSeparator(part.back())) continue;  // "a//b"
     const PathKind kind = KindOfPath(part);
     if (kind == kPathFolder) continue;
     if (kind != kPathMissing) {
       bool last = true;
-      for (size_t at = end; at < path.size(); ++at) last = last && IsSeparator(path[at]);
+      for (size_t at = end; at < path.size(); ++at) last = last && IsPathSeparator(path[at]);
       return ResultOfError(last ? ERROR_ALREADY_EXISTS : ERROR_DIRECTORY, message);
     }
     if (!CreateDirectoryW(WideFromUtf8(part).c_str(), nullptr)) {
