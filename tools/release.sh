@@ -19,8 +19,8 @@ repo="$PWD"
 dist="${1:-$repo/dist}"
 
 # zlib (libz-mingw-w64-dev) is linked into the archive plug-in.
-bash tools/ensure-packages.sh git cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
-  libz-mingw-w64-dev python3
+source tools/build-env.sh
+bash tools/ensure-packages.sh "${windows_packages[@]}" git python3
 version=$(bash tools/project-version.sh)
 name="Dravello-$version"
 commit_time=$(git log -1 --format=%ct)
@@ -36,12 +36,12 @@ rm -rf "$repo/build/release"
 mkdir -p "$folder"
 
 # The DLLs, each build listing its own ("NAME PATH" lines).
-for entry in win32:mingw-i686 win64:mingw-x86_64; do
+for entry in "${windows_builds[@]}"; do
   build="$repo/build/release-${entry%%:*}"
   mkdir -p "$build"
   echo "Building the ${entry%%:*} DLLs in $build"
-  if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/${entry#*:}.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_SHARED_LINKER_FLAGS=-s &&
+  if ! { configure_windows_build "$build" "${entry#*:}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_SHARED_LINKER_FLAGS=-s &&
     ninja -C "$build"; } >"$build/release-build.log" 2>&1; then
     cat "$build/release-build.log"
     exit 1

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 # The native build holds the unit tests, the benchmark and the converter, so
 # it needs the packages of all three.
-bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev
+source tools/build-env.sh
+bash tools/ensure-packages.sh "${native_packages[@]}"
 
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_SANITIZE=OFF
 cmake --build build/native --target dravello dravello_cli_tests
