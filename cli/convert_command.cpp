@@ -1,14 +1,12 @@
 #include "cli/convert_command.h"
 
-#include <stdio.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cli/bmp_encode.h"
 #include "cli/decode_picture.h"
+#include "cli/file_system.h"
 #include "cli/input_files.h"
 #include "cli/output_file.h"
 #include "cli/output_names.h"
@@ -28,13 +26,10 @@ struct ConvertItem {
   std::string namedAs;  // the path the output is named for: the file, or the entry beside its pack
 };
 
-bool Exists(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0;
-}
+bool Exists(const std::string& path) { return PathExists(path); }
 
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = LastPathSeparator(path);
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
@@ -135,7 +130,7 @@ int RunConvert(const CliOptions& options) {
   std::string error;
   bool usageFault = false;
   if (!PlanOutput(options, several, &plan, &error, &usageFault)) {
-    fprintf(stderr, "dravello: %s\n", error.c_str());
+    WriteStderr("dravello: " + error + "\n");
     return usageFault ? kExitUsage : kExitSomeFailed;
   }
 

@@ -33,7 +33,7 @@ int RunExtract(const CliOptions& options) {
   std::string error;
   bool usageFault = false;
   if (!PlanExtractFolder(options, &error, &usageFault)) {
-    fprintf(stderr, "dravello: %s\n", error.c_str());
+    WriteStderr("dravello: " + error + "\n");
     return usageFault ? kExitUsage : kExitSomeFailed;
   }
 

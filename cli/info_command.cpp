@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/decode_picture.h"
+#include "cli/file_system.h"
 #include "cli/input_files.h"
 #include "cli/messages.h"
 #include "cli/pack_entries.h"
@@ -14,7 +15,7 @@
 namespace {
 
 void PrintReason(const std::string& name, const std::string& reason) {
-  printf("%s: %s\n", name.c_str(), reason.c_str());
+  WriteStdout(name + ": " + reason + "\n");
 }
 
 const char* KindName(ImageKind kind) {
@@ -62,8 +63,8 @@ int ListPack(const std::string& path, const PictureSettings& settings) {
     return 1;
   }
   const PackTable& table = pack.table;
-  printf("%s: %s pack, %u %s\n", path.c_str(), PackKindName(table.kind), table.count,
-         table.count == 1 ? "entry" : "entries");
+  WriteStdout(path + ": " + PackKindName(table.kind) + " pack, " + std::to_string(table.count) +
+              (table.count == 1 ? " entry\n" : " entries\n"));
   int failed = 0;
   for (uint32_t i = 0; i < table.count; ++i) {
     const PackEntry& entry = table.entries[i];
@@ -84,7 +85,7 @@ int ListPack(const std::string& path, const PictureSettings& settings) {
       const PictureDescription picture = DescribeInput(bytes.data(), bytes.size(), settings);
       if (IsConvertible(picture)) line += ", " + PictureLine(picture);
     }
-    printf("%s\n", line.c_str());
+    WriteStdout(line + "\n");
     if (!read) {
       ReportFailure(name, reason);
       ++failed;

@@ -1,13 +1,11 @@
 #include "cli/input_files.h"
 
-#include <dirent.h>
-#include <errno.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
+#include "cli/file_system.h"
 #include "cli/pack_entries.h"
 
 namespace {
@@ -16,22 +14,20 @@ namespace {
 // when it cannot be read.
 bool ListFolder(const std::string& folder, FolderFiles wanted, const PictureSettings& settings,
                 std::vector<std::string>* found, std::string* reason) {
-  DIR* directory = opendir(folder.c_str());
-  if (directory == nullptr) {
-    *reason = std::string("cannot be read: ") + strerror(errno);
+  std::vector<FolderEntry> entries;
+  std::string message;
+  if (ListFolder(folder, &entries, &message) != kFileOk) {
+    *reason = "cannot be read: " + message;
     return false;
   }
   std::vector<std::string> names;
-  while (struct dirent* entry = readdir(directory)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat info;
+  for (const FolderEntry& entry : entries) {
+    const std::string& name = entry.name;
+    if (entry.kind != kPathRegularFile) continue;
     std::string path = JoinPath(folder, name);
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     if ((wanted == kPicturesAndPacks && HasPictureExtension(name, settings)) || IsPackFile(path))
       names.push_back(name);
   }
-  closedir(directory);
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) found->push_back(JoinPath(folder, name));
   return true;
@@ -39,10 +35,7 @@ bool ListFolder(const std::string& folder, FolderFiles wanted, const PictureSett
 
 }  // namespace
 
-bool IsFolder(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+bool IsFolder(const std::string& path) { return IsFolderPath(path); }
 
 bool HasPictureExtension(const std::string& name, const PictureSettings& settings) {
   const char* const extensions[3] = {".pgd", settings.iconSupport ? ".pid" : nullptr,
@@ -57,14 +50,14 @@ bool HasPictureExtension(const std::string& name, const PictureSettings& setting
 
 std::string BaseName(const std::string& path) {
   std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  size_t slash = trimmed.rfind('/');
+  while (trimmed.size() > 1 && IsPathSeparator(trimmed.back())) trimmed.pop_back();
+  size_t slash = LastPathSeparator(trimmed);
   return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  if (folder.back() == '/') return folder + name;
+  if (IsPathSeparator(folder.back())) return folder + name;
   return folder + "/" + name;
 }
 

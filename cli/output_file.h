@@ -5,11 +5,10 @@
 
 #include <string>
 
+#include "cli/file_system.h"
+
 // One run of bytes of the file, written in order with the others.
-struct OutputPiece {
-  const uint8_t* data;
-  uint64_t size;
-};
+typedef FilePiece OutputPiece;
 
 // Writes the `count` pieces one after another to `path`. Without `replace`,
 // a file that already exists is left alone and the write fails. A write that

@@ -1,13 +1,12 @@
 #include "cli/output_names.h"
 
-#include <errno.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <map>
 #include <set>
 
+#include "cli/file_system.h"
 #include "cli/input_files.h"
 
 namespace {
@@ -17,7 +16,7 @@ const char* Extension(OutputFormat format) { return format == kFormatBmp ? ".bmp
 // The format a file name's extension asks for, or kFormatFromName for none.
 OutputFormat FormatOfName(const std::string& name) {
   const size_t dot = name.rfind('.');
-  const size_t slash = name.rfind('/');
+  const size_t slash = LastPathSeparator(name);
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return kFormatFromName;
   const char* extension = name.c_str() + dot;
   if (strcasecmp(extension, ".png") == 0) return kFormatPng;
@@ -26,9 +25,9 @@ OutputFormat FormatOfName(const std::string& name) {
 }
 
 bool EnsureFolder(const std::string& folder, std::string* error) {
-  if (IsFolder(folder)) return true;
-  if (mkdir(folder.c_str(), 0777) == 0) return true;
-  *error = folder + ": cannot create the folder: " + strerror(errno);
+  std::string message;
+  if (MakeFolders(folder, &message) == kFileOk) return true;
+  *error = folder + ": cannot create the folder: " + message;
   return false;
 }
 
@@ -44,10 +43,9 @@ bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::
   if (!options.outputGiven) return true;
 
   const std::string& output = options.output;
-  const bool namesFolder = IsFolder(output) || output.back() == '/';
+  const bool namesFolder = IsFolder(output) || IsPathSeparator(output.back());
   if (several || namesFolder) {
-    struct stat info;
-    if (!namesFolder && stat(output.c_str(), &info) == 0) {
+    if (!namesFolder && KindOfPath(output) != kPathMissing) {
       *error = "-o must name a folder when several pictures are converted, and '" + output + "' is a file";
       return false;
     }
@@ -78,8 +76,7 @@ bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::
 }
 
 bool PlanExtractFolder(const CliOptions& options, std::string* error, bool* usageFault) {
-  struct stat info;
-  *usageFault = !IsFolder(options.output) && stat(options.output.c_str(), &info) == 0;
+  *usageFault = !IsFolder(options.output) && KindOfPath(options.output) != kPathMissing;
   if (*usageFault) {
     *error = "-o must name a folder for extract, and '" + options.output + "' is a file";
     return false;
@@ -94,7 +91,7 @@ namespace {
 std::string OutputPathNamed(const OutputPlan& plan, const std::string& input, const std::string& name) {
   const std::string file = name + Extension(plan.format);
   if (!plan.folder.empty()) return JoinPath(plan.folder, file);
-  const size_t slash = input.rfind('/');
+  const size_t slash = LastPathSeparator(input);
   return slash == std::string::npos ? file : input.substr(0, slash + 1) + file;
 }
 
@@ -105,7 +102,7 @@ std::string Stem(const std::string& name) {
 
 // Where the extension of the path's last component starts, or its end.
 size_t ExtensionStart(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = LastPathSeparator(path);
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = path.rfind('.');
   return dot != std::string::npos && dot > nameStart ? dot : path.size();

@@ -13,10 +13,13 @@ windows_packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-6
 windows_builds=(win32:mingw-i686 win64:mingw-x86_64)
 
 # configure_windows_build FOLDER TOOLCHAIN [CMAKE ARGUMENT...]: the build
-# folder FOLDER for one Windows target, configured quietly.
+# folder FOLDER for one Windows target, configured quietly. The converter,
+# dravello.exe, links libpng, which Debian builds for Linux only: it is
+# built for the target first (tools/mingw-libpng.sh, kept under build/).
 configure_windows_build() {
   local folder="$1" toolchain="$2"
   shift 2
+  bash tools/mingw-libpng.sh "${toolchain#mingw-}" >/dev/null || return 1
   mkdir -p "$folder"
   cmake -S . -B "$folder" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/$toolchain.cmake" "$@" >/dev/null
 }
