@@ -12,3 +12,6 @@ bash tools/ensure-packages.sh "${native_packages[@]}"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_SANITIZE=OFF
 cmake --build build/native --target dravello dravello_cli_tests
 ctest --test-dir build/native -L '^cli$' --no-tests=error --output-on-failure -j "$(nproc)"
+
+# The README's converter examples, in a fresh clone of this commit.
+bash tests/readme/readme_examples.sh
