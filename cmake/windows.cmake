@@ -66,7 +66,7 @@ add_library(dravello_pack_plugin SHARED
   ${PROJECT_SOURCE_DIR}/platform/platform_win32.cpp
   ${PROJECT_SOURCE_DIR}/host/info_text.cpp
   ${PROJECT_SOURCE_DIR}/host/info_text_wide.cpp
-  ${PROJECT_SOURCE_DIR}/archive/pack_input.cpp
+  ${PROJECT_SOURCE_DIR}/archive/host_pack_input.cpp
   ${PROJECT_SOURCE_DIR}/archive/entry_names.cpp
   ${PROJECT_SOURCE_DIR}/archive/plugin_identity.cpp
   ${PROJECT_SOURCE_DIR}/archive/archive_listing.cpp

@@ -2,6 +2,7 @@
 // the pictures in them into PNG files, `extract` writes the entries out as
 // they were packed; damaged packs give one line each and never a crash.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -122,6 +123,26 @@ TEST_F(CliFolderTest, InfoListsEveryEntryWithItsMethodSizesAndPicture) {
                 titlePacked + " bytes packed, " + std::to_string(MonoPgdSample().bytes.size()) +
                 " bytes, PGD 32x3, 1-bit, unmasked\n");
   EXPECT_EQ(run.err, "dravello: game.par/sound.bin: packed with a method this program does not know\n");
+}
+
+// Packs are decoded in memory: no temporary folder is needed, and nothing
+// lands outside the output folder.
+TEST_F(CliFolderTest, PacksNeedNoTemporaryFiles) {
+  Put("game.par", BuildPack(PackPar, EveryPictureAnd(PackLzss)));
+  const char* before = getenv("TMPDIR");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("TMPDIR", Path("no-such-folder").c_str(), 1);
+  const CliRun info = Run({"info", "game.par", "--icons", "--sprites"});
+  const CliRun convert = Run({"convert", "game.par", "--icons", "--sprites", "-o", "out"});
+  if (before != nullptr) {
+    setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(convert.status, 0) << convert.err;
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"game.par", "out"}));
+  EXPECT_EQ(FilesIn(Path("out")).size(), EverySample().size());
 }
 
 // A folder stands for the packs in it too, told by their content whatever
