@@ -20,6 +20,7 @@ enum FileResult {
   kFileExists,      // an exclusive write found a file already there
   kFileNotRegular,  // a folder, a device or a pipe where a file was expected
   kFileTooLarge,    // more bytes than this process can hold
+  kFileRefused,     // the place takes no files: no permission, read-only, or full
   kFileFailed,      // anything else; the message says what
 };
 

@@ -25,6 +25,12 @@ FileResult ResultOfErrno(int error, std::string* message) {
     case ENOMEM:
     case EFBIG:
       return kFileTooLarge;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOSPC:
+    case EDQUOT:
+      return kFileRefused;
     default:
       return kFileFailed;
   }

@@ -30,15 +30,20 @@ FileResult ResultOfError(DWORD error, std::string* message) {
       words = "File exists";
       break;
     case ERROR_ACCESS_DENIED:
+      result = kFileRefused;
+      words = "Permission denied";
+      break;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
       words = "Permission denied";
       break;
     case ERROR_WRITE_PROTECT:
+      result = kFileRefused;
       words = "Read-only file system";
       break;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
+      result = kFileRefused;
       words = "No space left on device";
       break;
     case ERROR_DIRECTORY:

@@ -14,8 +14,8 @@
 
 namespace {
 
-void PrintReason(const std::string& name, const std::string& reason) {
-  WriteStdout(name + ": " + reason + "\n");
+void PrintLine(const std::string& name, const std::string& description) {
+  WriteStdout(name + ": " + description + "\n");
 }
 
 const char* KindName(ImageKind kind) {
@@ -99,16 +99,22 @@ int ListPack(const std::string& path, const PictureSettings& settings) {
 
 int RunInfo(const CliOptions& options) {
   const PictureSettings settings = PictureSettingsOf(options);
-  std::vector<std::string> files;
-  int failed = ExpandInputs(options.inputs, kPicturesAndPacks, settings, &files, PrintReason);
-  for (const std::string& path : files) {
-    if (StartsLikePack(path)) {
-      failed += ListPack(path, settings);
+  std::vector<InputFile> files;
+  int failed =
+      ExpandInputs(options.inputs, kPicturesAndPacks, settings, options.recursive, &files, ReportFailure);
+  for (const InputFile& file : files) {
+    if (StartsLikePack(file.path)) {
+      failed += ListPack(file.path, settings);
       continue;
     }
+    // Only description lines go to stdout, so that scripts can read them.
     std::string line;
-    if (!DescribeFile(path, settings, &line)) ++failed;
-    PrintReason(path, line);
+    if (DescribeFile(file.path, settings, &line)) {
+      PrintLine(file.path, line);
+    } else {
+      ReportFailure(file.path, line);
+      ++failed;
+    }
   }
   return failed == 0 ? kExitSuccess : kExitSomeFailed;
 }
