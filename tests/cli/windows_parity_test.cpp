@@ -67,6 +67,8 @@ const ParityCase kCases[] = {
      true},
     {"Failures", {"convert", "missing.pgd", "notes.txt", "grey.pgd", "-o", "failed"}, {}, true},
     {"OutputThere", {"convert", "grey.pgd", "-o", "taken.png"}, {}, true},
+    {"RecursiveWithSubFolders", {"convert", "-r", "pictures", "--icons", "-o", "tree"}, {}, true},
+    {"QuietExtractOfOnePack", {"extract", "-q", "game.par", "-o", "quiet"}, {}, true},
     {"Help", {"--help"}, {}, true},
     {"BackslashesOnWindows",
      {"convert", "pictures/grey.pgd", "-o", "nested/deeper/"},
@@ -85,6 +87,8 @@ void MakeInputs(const fs::path& folder) {
     Put(folder / sample.fileName, sample.bytes);
     Put(folder / "pictures" / sample.fileName, sample.bytes);
   }
+  Put(folder / "pictures" / "more" / "deeper.pgd", MonoPgdSample().bytes);
+  Put(folder / "pictures" / "more" / "\xea\xb9\x8a\xec\x9d\x80" / "\xf0\x9f\x8e\xae.pid", IconSample().bytes);
   std::vector<PackFileSpec> entries;
   for (const Sample& sample : EverySample()) entries.push_back({sample.fileName, sample.bytes, PackLzss});
   entries.push_back({"notes.txt", {'h', 'i', '\n'}, PackZlib});
