@@ -11,11 +11,13 @@ void SetDefaults(CliOptions* options) {
   options->output.clear();
   options->format = kFormatFromName;
   options->invertLevels = true;
-  options->transparentColor = kDefaultTransparentColor;
+  options->transparentColor = 0x0000FF00u;  // pure green, as in the plug-in
   options->iconSupport = false;
   options->spriteSupport = false;
   options->transparentPng = false;
   options->force = false;
+  options->quiet = false;
+  options->recursive = false;
   options->encodeKind = kEncodePgd;
   options->encodeDepth = 2;
   options->mask = kMaskAuto;
@@ -31,8 +33,8 @@ int HexDigit(char c) {
   return -1;
 }
 
-// "RRGGBB" as a PackedRgb (blue in the low byte).
-bool ParseColor(const std::string& text, PackedRgb* color) {
+// "RRGGBB" with blue in the low byte.
+bool ParseColor(const std::string& text, uint32_t* color) {
   if (text.size() != 6) return false;
   uint32_t rgb = 0;
   for (char c : text) {
@@ -64,7 +66,8 @@ bool OptionTakesValue(const std::string& name) {
 
 bool IsKnownOption(const std::string& name) {
   return OptionTakesValue(name) || name == "--no-invert" || name == "--icons" || name == "--sprites" ||
-         name == "--png-transparency" || name == "--force" || name == "--strict" || name == "--pad";
+         name == "--png-transparency" || name == "--force" || name == "-q" || name == "--quiet" ||
+         name == "-r" || name == "--recursive" || name == "--strict" || name == "--pad";
 }
 
 bool IsEncodeOption(const std::string& name) {
@@ -129,13 +132,14 @@ const char* CommandsOfOption(const std::string& name, CliCommand command) {
   if (IsEncodeOption(name)) return command == kCommandEncode ? nullptr : "encode";
   if (name == "--method") return command == kCommandPack ? nullptr : "pack";
   if (name == "--no-invert" && command == kCommandEncode) return nullptr;
-  if ((name == "-o" || name == "--output" || name == "--force") &&
+  if ((name == "-o" || name == "--output" || name == "--force" || name == "-q" || name == "--quiet") &&
       (command == kCommandEncode || command == kCommandPack))
     return nullptr;
   if (command == kCommandConvert) return nullptr;
   if (name == "--icons" || name == "--sprites") return command == kCommandInfo ? nullptr : "convert and info";
-  if (name == "-o" || name == "--output" || name == "--force")
+  if (name == "-o" || name == "--output" || name == "--force" || name == "-q" || name == "--quiet")
     return command == kCommandExtract ? nullptr : "convert, extract, encode and pack";
+  if (name == "-r" || name == "--recursive") return nullptr;
   return "convert";
 }
 
@@ -177,6 +181,10 @@ bool ApplyOption(const std::string& name, const std::string& value, CliOptions* 
     options->transparentPng = true;
   } else if (name == "--force") {
     options->force = true;
+  } else if (name == "-q" || name == "--quiet") {
+    options->quiet = true;
+  } else if (name == "-r" || name == "--recursive") {
+    options->recursive = true;
   } else {
     *error = "unknown option '" + name + "'";
     return false;
@@ -274,9 +282,10 @@ bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* er
   return true;
 }
 
-void ApplyRecognitionSettings(const CliOptions& options) {
-  PluginSettings.invertLevels = options.invertLevels;
-  PluginSettings.transparentColor = options.transparentColor;
-  PluginSettings.iconSupport = options.iconSupport;
-  PluginSettings.spriteSupport = options.spriteSupport;
+PictureSettings PictureSettingsOf(const CliOptions& options) {
+  PictureSettings settings;
+  settings.transparentColor = options.transparentColor;
+  settings.iconSupport = options.iconSupport;
+  settings.spriteSupport = options.spriteSupport;
+  return settings;
 }

@@ -4,17 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/plugin_settings.h"
+#include "formats/picture_decoder.h"
 
-enum CliCommand {
-  kCommandInfo,
-  kCommandConvert,
-  kCommandExtract,
-  kCommandHelp,
-  kCommandVersion,
-  kCommandEncode,
-  kCommandPack
-};
+enum CliCommand { kCommandInfo, kCommandConvert, kCommandExtract, kCommandHelp, kCommandVersion, kCommandEncode, kCommandPack };
 enum OutputFormat { kFormatFromName, kFormatPng, kFormatBmp };
 // What encode makes, and how pack stores its entries.
 enum EncodeKind { kEncodePgd, kEncodePid, kEncodePsp };
@@ -33,11 +25,13 @@ struct CliOptions {
   std::string output;  // -o: a file for one picture, a folder for many or for extract
   OutputFormat format;
   bool invertLevels;
-  PackedRgb transparentColor;
+  uint32_t transparentColor;  // blue in the low byte, as the plug-in keeps it
   bool iconSupport;
   bool spriteSupport;
   bool transparentPng;  // palette entry 4 marked transparent in PNG output
   bool force;           // replace files that already exist
+  bool quiet;           // no summary line at the end
+  bool recursive;       // folders stand for their sub-folders' files too
   // encode
   EncodeKind encodeKind;
   int encodeDepth;  // 1 or 2
@@ -52,5 +46,5 @@ struct CliOptions {
 // a message for the user in *error when the command line is wrong.
 bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* error);
 
-// Sets the library's settings to what the options say.
-void ApplyRecognitionSettings(const CliOptions& options);
+// What recognition looks for, as the options say.
+PictureSettings PictureSettingsOf(const CliOptions& options);

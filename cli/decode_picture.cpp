@@ -1,89 +1,62 @@
 #include "cli/decode_picture.h"
 
-#include <errno.h>
-#include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "formats/get_picture.h"
-#include "formats/image_kind.h"
-#include "formats/probe_image.h"
-#include "platform/platform.h"
+#include "cli/file_system.h"
+#include "cli/messages.h"
 
-const char* const kNotAPicture = "not a P/ECE picture";
-
-bool CannotBeRead(const std::string& path, std::string* reason) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    *reason = std::string("cannot be read: ") + strerror(errno);
-    return true;
-  }
-  struct stat info;
-  bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  close(fd);
-  if (!regular) {
-    *reason = "cannot be read: not a regular file";
-    return true;
-  }
+bool ReadInputFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* reason) {
+  std::string message;
+  if (ReadWholeFile(path, bytes, &message) == kFileOk) return true;
+  *reason = "cannot be read: " + message;
   return false;
 }
 
-int UsedPaletteEntries() {
-  if (CurrentImage.depth == 1) return 2;
-  if (CurrentKind() == Sprite || CurrentImageMasked()) return kTransparentIndex + 1;
-  return 4;
+PictureDescription DescribeInput(const uint8_t* bytes, uint64_t size, const PictureSettings& settings) {
+  return DescribePicture(bytes, size, size, kSizeOfWholeInput, settings);
 }
 
-bool DecodePicture(const std::string& path, ProgressProc progress, intptr_t userData, DecodedPicture* picture,
-                   std::string* reason) {
+bool IsConvertible(const PictureDescription& description) { return description.result == kPictureOk; }
+
+bool DecodePicture(const PictureDescription& description, const uint8_t* bytes, uint64_t size,
+                   bool invertLevels, PictureRowDone rowDone, DecodedPicture* picture, std::string* reason) {
   memset(picture, 0, sizeof *picture);
-  if (CannotBeRead(path, reason)) return false;
-  // Recognition leaves palette entry 4 alone for an icon, so it would carry
-  // the colour of whatever picture came before. Every file starts from the
-  // palette of a freshly loaded library, so that its output does not depend
-  // on the files converted before it.
-  memset(DisplayPalette, 0, sizeof DisplayPalette);
-  BlockHandle infoBlock = nullptr;
-  BlockHandle bitsBlock = nullptr;
-  int result =
-      GetPictureFrom(AnsiPath(path.c_str()), nullptr, 0, 0, &infoBlock, &bitsBlock, progress, userData);
-  if (result != kResultSuccess) {
-    if (result == kResultNotRecognised) {
-      *reason = kNotAPicture;
-    } else if (result == kResultOutOfMemory) {
-      *reason = "too large: out of memory";
-    } else if (result == kResultCannotOpen) {
-      *reason = "cannot be read: it could not be opened again";
-    } else {
-      *reason = "conversion stopped";
-    }
+  if (!IsConvertible(description)) {
+    *reason = PictureFailure(description.result);
     return false;
   }
-  picture->infoBlock = infoBlock;
-  picture->bitsBlock = bitsBlock;
-  picture->info = static_cast<const uint8_t*>(PlatformLockBlock(infoBlock));
-  picture->pixels = static_cast<const uint8_t*>(PlatformLockBlock(bitsBlock));
-  picture->width = CurrentImage.width;
-  picture->height = CurrentImage.height;
-  picture->usedEntries = UsedPaletteEntries();
+  const uint64_t stride = static_cast<uint64_t>(description.width);
+  const uint64_t pixelBytes = PictureRowsSize(description, stride);
+  if (pixelBytes > SIZE_MAX) {
+    *reason = kOutOfMemory;
+    return false;
+  }
+  uint8_t* pixels = static_cast<uint8_t*>(malloc(static_cast<size_t>(pixelBytes)));
+  if (pixels == nullptr) {
+    *reason = kOutOfMemory;
+    return false;
+  }
+  const PictureRows rows = {pixels, stride, kRowsBottomUp};
+  const int result = ConvertPicturePixels(description, bytes, size, invertLevels, rows, rowDone, nullptr);
+  if (result != kPictureOk) {
+    free(pixels);
+    *reason = PictureFailure(result);
+    return false;
+  }
+  picture->description = description;
+  picture->pixels = pixels;
   return true;
 }
 
-bool RecognisePicture(const std::string& path) {
-  // An empty file passes as a sprite of width 0, which cannot be converted.
-  return ProbeImage(AnsiPath(path.c_str()), nullptr, 0) != kNotRecognised && CurrentImage.width > 0 &&
-         CurrentImage.height > 0;
+void ReleasePicture(DecodedPicture* picture) {
+  free(picture->pixels);
+  picture->pixels = nullptr;
 }
 
-void ReleasePicture(DecodedPicture* picture) {
-  if (picture->infoBlock != nullptr) {
-    PlatformUnlockBlock(picture->infoBlock);
-    PlatformFreeBlock(picture->infoBlock);
-  }
-  if (picture->bitsBlock != nullptr) {
-    PlatformUnlockBlock(picture->bitsBlock);
-    PlatformFreeBlock(picture->bitsBlock);
-  }
-  memset(picture, 0, sizeof *picture);
+PalettePicture PalettePictureOf(const DecodedPicture& picture) {
+  const PictureDescription& d = picture.description;
+  return PalettePicture{d.width,      d.height,       d.usedEntries,
+                        d.palette,    picture.pixels, static_cast<uint64_t>(d.width),
+                        kRowsBottomUp};
 }

@@ -1,26 +1,22 @@
 #include "cli/encode_command.h"
 
-#include <errno.h>
-#include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
+#include <strings.h>
 
 #include <string>
 #include <vector>
 
 #include "cli/artwork_levels.h"
 #include "cli/artwork_reader.h"
+#include "cli/decode_picture.h"
+#include "cli/file_system.h"
 #include "cli/input_files.h"
 #include "cli/output_file.h"
 #include "cli/output_names.h"
 #include "cli/progress_bar.h"
-#include "cli/whole_file.h"
 #include "formats/picture_encoder.h"
 
 namespace {
-
-// Artwork files larger than this are no picture a PGD header can describe.
-const uint64_t kLargestArtworkFile = uint64_t(1) << 32;
 
 const char* ExtensionOf(EncodeKind kind) {
   return kind == kEncodePid ? ".pid" : kind == kEncodePsp ? ".psp" : ".pgd";
@@ -76,18 +72,12 @@ std::string EncodeFault(int result, const PictureShape& shape, PixelPosition whe
   }
 }
 
-bool EncodeOne(const std::string& input, const std::string& output, const CliOptions& options,
-               std::string* reason) {
-  std::vector<uint8_t> file;
-  if (!ReadWholeFile(input, kLargestArtworkFile, &file, reason)) return false;
-  Artwork artwork;
-  if (!ReadArtwork(file.data(), file.size(), &artwork, reason)) return false;
-  file.clear();
+const char kTransparentWhy[] = " is transparent (a colour that is no grey, or alpha below half)";
 
-  const bool oneBit = options.encodeKind == kEncodePgd && options.encodeDepth == 1;
-  ArtworkLevels levels = LevelsOfArtwork(artwork, LevelRules{options.invertLevels, oneBit});
-  artwork.rgba.clear();
-
+// The file the options ask for, made of the artwork's levels. False with
+// the reason when the picture cannot be that file.
+bool EncodeLevels(ArtworkLevels& levels, const CliOptions& options, std::vector<uint8_t>* encoded,
+                  std::string* reason) {
   PictureShape shape;
   shape.kind = options.encodeKind == kEncodePid ? Icon : options.encodeKind == kEncodePsp ? Sprite : Pgd;
   shape.depth = shape.kind == Pgd ? options.encodeDepth : 2;
@@ -98,21 +88,18 @@ bool EncodeOne(const std::string& input, const std::string& output, const CliOpt
 
   if (levels.transparentPixels > 0 && shape.kind == Icon) {
     *reason =
-        "pixel " + At(levels.firstTransparent) +
-        " is transparent (a colour that is no grey, or alpha below half), and a PID icon has no transparency";
+        "pixel " + At(levels.firstTransparent) + kTransparentWhy + ", and a PID icon has no transparency";
     return false;
   }
   if (levels.transparentPixels > 0 && shape.kind == Pgd && shape.depth == 2 && !shape.masked) {
-    *reason = "pixel " + At(levels.firstTransparent) +
-              " is transparent (a colour that is no grey, or alpha below half), and --mask off leaves no "
-              "mask plane";
+    *reason =
+        "pixel " + At(levels.firstTransparent) + kTransparentWhy + ", and --mask off leaves no mask plane";
     return false;
   }
-  if (options.pad && shape.kind != Icon && shape.width % 8 != 0 && shape.width <= kLargestArtworkSide) {
+  if (options.pad && shape.kind != Icon && shape.width % 8 != 0) {
     // Transparent columns where the picture has transparency, else white.
     const uint8_t white = options.invertLevels ? 0 : 3;
-    const uint8_t fill = ShapeHoldsTransparency(shape) ? kLevelTransparent : white;
-    PadLevels(&levels, (shape.width + 7) / 8 * 8, fill);
+    PadLevels(&levels, (shape.width + 7) / 8 * 8, ShapeHoldsTransparency(shape) ? kLevelTransparent : white);
     shape.width = levels.width;
   }
   uint64_t size = 0;
@@ -127,74 +114,133 @@ bool EncodeOne(const std::string& input, const std::string& output, const CliOpt
               "); without --strict each is taken to the nearest level";
     return false;
   }
-  std::vector<uint8_t> encoded(size);
+  encoded->assign(static_cast<size_t>(size), 0);
   PixelPosition where = {0, 0};
   result = EncodePicture(shape, PictureLevels{levels.levels.data(), static_cast<uint64_t>(levels.width)},
-                         encoded.data(), encoded.size(), &where);
+                         encoded->data(), encoded->size(), &where);
   if (result != kEncodeOk) {
     *reason = EncodeFault(result, shape, where);
     return false;
   }
-  const OutputPiece piece = {encoded.data(), encoded.size()};
-  if (!WriteOutputFile(output, &piece, 1, options.force, reason)) return false;
-  if (levels.offLevelGreys > 0) {
-    ClearProgress();
-    fprintf(stderr,
-            "dravello: %s: warning: %llu pixels are greys between the four levels (the first at %s), each "
-            "taken to the nearest\n",
-            input.c_str(), static_cast<unsigned long long>(levels.offLevelGreys),
-            At(levels.firstOffLevel).c_str());
-  }
   return true;
 }
 
-std::string WithoutExtension(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
-      dot == (slash == std::string::npos ? 0 : slash + 1))
-    return path;
-  return path.substr(0, dot);
+// Encodes one input and writes it (or skips it when its output is there
+// already). kOutputFailed with the reason for an input that is refused.
+WriteOutcome EncodeOne(const std::string& input, const std::string& output, const CliOptions& options,
+                       OutputTally* tally, std::string* folder, std::string* reason) {
+  std::vector<uint8_t> encoded;
+  ArtworkLevels levels;
+  {
+    std::vector<uint8_t> file;
+    Artwork artwork;
+    if (!ReadInputFile(input, &file, reason) || !ReadArtwork(file.data(), file.size(), &artwork, reason))
+      return kOutputFailed;
+    const bool oneBit = options.encodeKind == kEncodePgd && options.encodeDepth == 1;
+    levels = LevelsOfArtwork(artwork, LevelRules{options.invertLevels, oneBit});
+  }
+  if (!EncodeLevels(levels, options, &encoded, reason)) return kOutputFailed;
+  const OutputPiece piece = {encoded.data(), encoded.size()};
+  const WriteOutcome outcome = WriteOutput(output, &piece, 1, options.force, tally, folder, reason);
+  if (outcome == kOutputWritten && levels.offLevelGreys > 0) {
+    ClearProgress();
+    WriteStderr("dravello: " + input + ": warning: " + std::to_string(levels.offLevelGreys) +
+                " pixels are greys between the four levels (the first at " + At(levels.firstOffLevel) +
+                "), each taken to the nearest\n");
+  }
+  return outcome;
 }
 
-// Where each input's picture goes: beside it, into the -o folder, or to the
-// -o file for a single input.
-bool OutputPaths(const CliOptions& options, std::vector<std::string>* outputs, std::string* error) {
+bool EndsWith(const std::string& text, const char* ending) {
+  const size_t length = strlen(ending);
+  return text.size() >= length && strcasecmp(text.c_str() + text.size() - length, ending) == 0;
+}
+
+// Where the pictures go, as convert decides it: beside their files, into the
+// -o folder (made with its parents when the first picture is written), or
+// to the -o file for a single input, a name ending in the kind's extension.
+bool PlanEncodeOutput(const CliOptions& options, OutputPlan* plan, std::string* error) {
+  plan->mode = kOutputBesideSources;
+  plan->format = kFormatFromName;
+  if (!options.outputGiven) return true;
+  const std::string& output = options.output;
   const std::string extension = ExtensionOf(options.encodeKind);
-  const bool intoFolder = options.outputGiven && (options.inputs.size() > 1 || IsFolder(options.output) ||
-                                                  options.output.back() == '/');
-  if (intoFolder && !IsFolder(options.output) && mkdir(options.output.c_str(), 0777) != 0) {
-    *error = "cannot make the folder " + options.output + ": " + strerror(errno);
+  const PathKind kind = KindOfPath(output);
+  if (kind == kPathFolder || IsPathSeparator(output.back()) || !EndsWith(output, extension.c_str())) {
+    std::string bare = output;
+    while (bare.size() > 1 && IsPathSeparator(bare.back())) bare.pop_back();
+    if (kind != kPathFolder && KindOfPath(bare) != kPathMissing) {
+      *error =
+          "-o must name a folder here (or a file ending in " + extension + "), and '" + bare + "' is a file";
+      return false;
+    }
+    plan->mode = kOutputIntoFolder;
+    plan->folder = output;
+    return true;
+  }
+  if (options.inputs.size() > 1) {
+    *error = "-o '" + output + "' names one file, and several pictures are encoded: name a folder";
     return false;
   }
+  plan->mode = kOutputOneFile;
+  plan->file = output;
+  return true;
+}
+
+std::string WithoutExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::vector<std::string> OutputPaths(const OutputPlan& plan, const CliOptions& options) {
+  const std::string extension = ExtensionOf(options.encodeKind);
+  std::vector<std::string> outputs;
   for (const std::string& input : options.inputs) {
-    if (!options.outputGiven) {
-      outputs->push_back(WithoutExtension(input) + extension);
-    } else if (intoFolder) {
-      outputs->push_back(JoinPath(options.output, WithoutExtension(BaseName(input)) + extension));
+    const std::string name = WithoutExtension(BaseName(input)) + extension;
+    if (plan.mode == kOutputOneFile) {
+      outputs.push_back(plan.file);
+    } else if (plan.mode == kOutputIntoFolder) {
+      outputs.push_back(JoinPath(plan.folder, name));
     } else {
-      outputs->push_back(options.output);
+      outputs.push_back(FolderOf(input) + name);
     }
   }
-  MakePathsDistinct(outputs);
-  return true;
+  MakePathsDistinct(&outputs);
+  return outputs;
 }
 
 }  // namespace
 
 int RunEncode(const CliOptions& options) {
   std::string error;
-  std::vector<std::string> outputs;
-  if (!CheckChoices(options, &error) || !OutputPaths(options, &outputs, &error)) {
-    fprintf(stderr, "dravello: %s\n", error.c_str());
+  OutputPlan plan;
+  if (!PlanEncodeOutput(options, &plan, &error)) {
+    WriteStderr("dravello: " + error + "\n");
+    return kExitUsage;
+  }
+  if (!CheckChoices(options, &error)) {
+    WriteStderr("dravello: " + error + "\n");
     return kExitSomeFailed;
   }
+  const std::vector<std::string> outputs = OutputPaths(plan, options);
+  OutputTally tally = NoOutputYet();
   int failed = 0;
   for (size_t i = 0; i < options.inputs.size(); ++i) {
-    std::string reason;
-    if (EncodeOne(options.inputs[i], outputs[i], options, &reason)) continue;
-    ReportFailure(options.inputs[i], reason);
-    ++failed;
+    std::string folder, reason;
+    const WriteOutcome outcome = EncodeOne(options.inputs[i], outputs[i], options, &tally, &folder, &reason);
+    if (outcome == kOutputFolderRefused) {
+      // Every later picture would fail alike: one line for the folder.
+      ReportFailure(folder, reason);
+      ++failed;
+      break;
+    }
+    if (outcome == kOutputFailed) {
+      ReportFailure(options.inputs[i], reason);
+      ++failed;
+    }
   }
+  tally.failed = failed;
+  if (!options.quiet && tally.written + tally.skipped > 0)
+    WriteStderr(OutputSummary(tally, "picture", OutputPlace(plan)) + "\n");
   return failed == 0 ? kExitSuccess : kExitSomeFailed;
 }

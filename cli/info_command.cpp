@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "cli/decode_picture.h"
+#include "cli/file_system.h"
 #include "cli/input_files.h"
-#include "cli/pack_input.h"
+#include "cli/messages.h"
+#include "cli/pack_entries.h"
 #include "cli/progress_bar.h"
-#include "formats/image_kind.h"
 
 namespace {
 
-void PrintReason(const std::string& name, const std::string& reason) {
-  printf("%s: %s\n", name.c_str(), reason.c_str());
+void PrintLine(const std::string& name, const std::string& description) {
+  WriteStdout(name + ": " + description + "\n");
 }
 
 const char* KindName(ImageKind kind) {
@@ -29,39 +30,41 @@ const char* KindName(ImageKind kind) {
   return "PGD";
 }
 
-// "PGD 160x80, 2-bit, masked": the picture CurrentImage describes.
-std::string DescribeCurrentPicture() {
+// "PGD 160x80, 2-bit, masked".
+std::string PictureLine(const PictureDescription& picture) {
   // A sprite's transparency bits work as its mask.
-  const bool masked = CurrentImageMasked() || CurrentKind() == Sprite;
   char text[96];
-  snprintf(text, sizeof text, "%s %dx%d, %d-bit, %s", KindName(CurrentKind()), CurrentImage.width,
-           CurrentImage.height, CurrentImage.depth, masked ? "masked" : "unmasked");
+  snprintf(text, sizeof text, "%s %dx%d, %d-bit, %s", KindName(picture.kind), picture.width, picture.height,
+           picture.depth, PictureHasTransparency(picture) ? "masked" : "unmasked");
   return text;
 }
 
 // False with the reason when `path` is no picture.
-bool DescribePicture(const std::string& path, std::string* line) {
-  if (CannotBeRead(path, line)) return false;
-  if (!RecognisePicture(path)) {
-    *line = kNotAPicture;
+bool DescribeFile(const std::string& path, const PictureSettings& settings, std::string* line) {
+  std::vector<uint8_t> bytes;
+  if (!ReadInputFile(path, &bytes, line)) return false;
+  const PictureDescription picture = DescribeInput(bytes.data(), bytes.size(), settings);
+  if (!IsConvertible(picture)) {
+    *line = PictureFailure(picture.result);
     return false;
   }
-  *line = DescribeCurrentPicture();
+  *line = PictureLine(picture);
   return true;
 }
 
 // A line for the pack, then one for each entry: its method, its stored and
 // original sizes, and what picture it is when it is one. Entries that cannot
 // be read are reported on stderr. Returns how many failed.
-int ListPack(const std::string& path) {
-  PackTable table;
+int ListPack(const std::string& path, const PictureSettings& settings) {
+  PackInMemory pack;
   std::string reason;
-  if (!ReadPackFile(path, &table, &reason)) {
+  if (!ReadPack(path, &pack, &reason)) {
     ReportFailure(path, reason);
     return 1;
   }
-  printf("%s: %s pack, %u %s\n", path.c_str(), PackKindName(table.kind), table.count,
-         table.count == 1 ? "entry" : "entries");
+  const PackTable& table = pack.table;
+  WriteStdout(path + ": " + PackKindName(table.kind) + " pack, " + std::to_string(table.count) +
+              (table.count == 1 ? " entry\n" : " entries\n"));
   int failed = 0;
   for (uint32_t i = 0; i < table.count; ++i) {
     const PackEntry& entry = table.entries[i];
@@ -76,32 +79,42 @@ int ListPack(const std::string& path) {
                static_cast<unsigned long long>(entry.originalSize));
     }
     std::string line = name + ": " + sizes;
-    const int picture = RecogniseEntry(path, entry, &reason);
-    if (picture == 1) line += ", " + DescribeCurrentPicture();
-    printf("%s\n", line.c_str());
-    if (picture < 0) {
+    std::vector<uint8_t> bytes;
+    const bool read = ReadPackEntry(pack, entry, &bytes, &reason);
+    if (read) {
+      const PictureDescription picture = DescribeInput(bytes.data(), bytes.size(), settings);
+      if (IsConvertible(picture)) line += ", " + PictureLine(picture);
+    }
+    WriteStdout(line + "\n");
+    if (!read) {
       ReportFailure(name, reason);
       ++failed;
     }
   }
-  FreePackTable(&table);
+  ReleasePack(&pack);
   return failed;
 }
 
 }  // namespace
 
 int RunInfo(const CliOptions& options) {
-  ApplyRecognitionSettings(options);
-  std::vector<std::string> files;
-  int failed = ExpandInputs(options.inputs, kPicturesAndPacks, &files, PrintReason);
-  for (const std::string& path : files) {
-    if (StartsLikePack(path)) {
-      failed += ListPack(path);
+  const PictureSettings settings = PictureSettingsOf(options);
+  std::vector<InputFile> files;
+  int failed =
+      ExpandInputs(options.inputs, kPicturesAndPacks, settings, options.recursive, &files, ReportFailure);
+  for (const InputFile& file : files) {
+    if (StartsLikePack(file.path)) {
+      failed += ListPack(file.path, settings);
       continue;
     }
+    // Only description lines go to stdout, so that scripts can read them.
     std::string line;
-    if (!DescribePicture(path, &line)) ++failed;
-    PrintReason(path, line);
+    if (DescribeFile(file.path, settings, &line)) {
+      PrintLine(file.path, line);
+    } else {
+      ReportFailure(file.path, line);
+      ++failed;
+    }
   }
   return failed == 0 ? kExitSuccess : kExitSomeFailed;
 }

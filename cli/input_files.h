@@ -1,9 +1,11 @@
 // The files a command works on: the files named, and the picture files and
-// packs of every folder named.
+// packs of every folder named (and of its sub-folders, when asked).
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "formats/picture_decoder.h"
 
 // Called for an argument that yields nothing to work on, with the reason.
 typedef void (*InputFailure)(const std::string& name, const std::string& reason);
@@ -11,23 +13,36 @@ typedef void (*InputFailure)(const std::string& name, const std::string& reason)
 // What a folder stands for.
 enum FolderFiles { kPicturesAndPacks, kPacksOnly };
 
-// Expands `arguments` in order: a folder gives the files in it (not in its
-// subfolders) that are packs by their content or, for kPicturesAndPacks,
-// have an extension the current settings recognise, sorted by name;
-// anything else stays as named and is checked when it is opened. Returns how
-// many arguments failed (reported through `failure`).
+// One file to work on.
+struct InputFile {
+  std::string path;
+  std::string relativeFolder;  // where it lies under the folder named ("" or "sub/"), kept in the output
+  bool named;                  // named on the command line itself, not found in a folder
+};
+
+// Expands `arguments` in order: a folder gives the files in it that are
+// packs by their content or, for kPicturesAndPacks, have an extension the
+// settings recognise, sorted by name; with `recursive` its sub-folders' too,
+// each where it stands in the order of names. Anything else stays as named
+// and is checked when it is opened. Returns how many arguments failed
+// (reported through `failure`).
 int ExpandInputs(const std::vector<std::string>& arguments, FolderFiles wanted,
-                 std::vector<std::string>* files, InputFailure failure);
+                 const PictureSettings& settings, bool recursive, std::vector<InputFile>* files,
+                 InputFailure failure);
 
 // Whether `path` names a folder.
 bool IsFolder(const std::string& path);
 
-// Whether `name` ends in an extension of the current extension filter
-// (*.PGD, and *.PID / *.PSP when icons / sprites are recognised), in any case.
-bool HasPictureExtension(const std::string& name);
+// Whether `name` ends in an extension the settings recognise: .pgd, and .pid
+// / .psp when icons / sprites are recognised, in any case.
+bool HasPictureExtension(const std::string& name, const PictureSettings& settings);
 
 // The last component of `path`.
 std::string BaseName(const std::string& path);
 
 // `folder` and `name` joined by one slash.
 std::string JoinPath(const std::string& folder, const std::string& name);
+
+// The folder part of `path` with its last separator ("a/b/" of "a/b/c"), or
+// "" for a bare name.
+std::string FolderOf(const std::string& path);

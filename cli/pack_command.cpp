@@ -1,26 +1,20 @@
 #include "cli/pack_command.h"
 
-#include <dirent.h>
-#include <stdio.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "cli/decode_picture.h"
 #include "cli/entry_names.h"
+#include "cli/file_system.h"
 #include "cli/input_files.h"
-#include "cli/output_file.h"
 #include "cli/progress_bar.h"
-#include "cli/whole_file.h"
 #include "packs/pack_writer.h"
 
 namespace {
-
-// Offsets and sizes are u32 words.
-const uint64_t kLargestEntry = 0xFFFFFFFFu;
 
 struct PackInput {
   std::string path;
@@ -34,33 +28,29 @@ bool EndsWith(const std::string& text, const char* ending) {
   return text.size() >= length && strcasecmp(text.c_str() + text.size() - length, ending) == 0;
 }
 
-bool SameFile(const struct stat& a, const std::string& path) {
-  struct stat b;
-  return stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+std::string WithoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
+  return path;
 }
 
-// The regular files of `folder` (not its subfolders), sorted by name, but
-// never the pack being written.
+// The regular files of `folder` (not its sub-folders), sorted by name, but
+// never the pack being written into it.
 bool FolderFiles(const std::string& folder, const std::string& output, std::vector<std::string>* files,
                  std::string* reason) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) {
-    *reason = "cannot be read as a folder";
+  std::vector<FolderEntry> entries;
+  std::string message;
+  if (ListFolder(folder, &entries, &message) != kFileOk) {
+    *reason = "cannot be read: " + message;
     return false;
   }
-  struct stat outputInfo;
-  const bool outputExists = stat(output.c_str(), &outputInfo) == 0;
+  const std::string outputFolder =
+      WithoutTrailingSeparators(FolderOf(output).empty() ? "." : FolderOf(output));
+  const bool outputHere = outputFolder == WithoutTrailingSeparators(folder);
   std::vector<std::string> names;
-  while (struct dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat info;
-    const std::string path = JoinPath(folder, name);
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (outputExists && SameFile(outputInfo, path)) continue;
-    names.push_back(name);
+  for (const FolderEntry& entry : entries) {
+    if (entry.kind != kPathRegularFile || (outputHere && entry.name == BaseName(output))) continue;
+    names.push_back(entry.name);
   }
-  closedir(dir);
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) files->push_back(JoinPath(folder, name));
   if (names.empty()) {
@@ -127,7 +117,7 @@ bool GatherInputs(const CliOptions& options, std::vector<PackInput>* inputs) {
   std::vector<std::string> files;
   for (const std::string& argument : options.inputs) {
     std::string reason;
-    if (IsFolder(argument)) {
+    if (IsFolderPath(argument)) {
       if (!FolderFiles(argument, options.output, &files, &reason)) {
         ReportFailure(argument, reason);
         return false;
@@ -156,7 +146,7 @@ bool GatherInputs(const CliOptions& options, std::vector<PackInput>* inputs) {
         return false;
       }
     }
-    if (!ReadWholeFile(path, kLargestEntry, &input.data, &reason)) {
+    if (!ReadInputFile(path, &input.data, &reason)) {
       ReportFailure(path, reason);
       return false;
     }
@@ -188,11 +178,22 @@ int PackInputs(const CliOptions& options, PackKind kind, std::vector<PackInput>&
     ReportFailure(options.output, WriteFault(result));
     return kExitSomeFailed;
   }
-  const OutputPiece piece = {pack.data(), pack.size()};
-  std::string reason;
-  if (!WriteOutputFile(options.output, &piece, 1, options.force, &reason)) {
-    ReportFailure(options.output, reason);
+  std::string message;
+  const std::string folder = FolderOf(options.output);
+  if (!folder.empty() && MakeFolders(folder, &message) != kFileOk) {
+    ReportFailure(folder, "cannot create the folder: " + message);
     return kExitSomeFailed;
+  }
+  const FilePiece piece = {pack.data(), pack.size()};
+  const FileResult written = WriteWholeFile(options.output, &piece, 1, options.force, &message);
+  if (written != kFileOk) {
+    ReportFailure(options.output, written == kFileExists ? "already there (use --force to replace it)"
+                                                         : "cannot be written: " + message);
+    return kExitSomeFailed;
+  }
+  if (!options.quiet) {
+    const std::string count = std::to_string(inputs.size()) + (inputs.size() == 1 ? " entry" : " entries");
+    WriteStderr(count + " packed into " + options.output + " (" + std::to_string(pack.size()) + " bytes)\n");
   }
   return kExitSuccess;
 }
@@ -206,11 +207,8 @@ int RunPack(const CliOptions& options) {
   } else if (EndsWith(options.output, ".fpk")) {
     kind = PackFpk;
   } else {
-    fprintf(
-        stderr,
-        "dravello: the pack's name must end in .par or .fpk, which tells its kind, not '%s' (PVA packs are "
-        "read only)\n",
-        options.output.c_str());
+    WriteStderr("dravello: the pack's name must end in .par or .fpk, which tells its kind, not '" +
+                options.output + "' (PVA packs are read only)\n");
     return kExitUsage;
   }
   std::vector<PackInput> inputs;

@@ -2,16 +2,16 @@
 # Native stage: the unit tests under the address and undefined-behaviour
 # sanitizers (build/native-asan), the calls from eight threads at once under
 # the thread sanitizer (build/native-tsan), then the conversion, pack and
-# encoding benchmarks in an optimised build (build/native), each run once briefly to
-# show that it works.
+# encoding benchmarks in an optimised build (build/native), each run once
+# briefly to show that it works.
 # Speed is reported, not asserted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The native build holds the unit tests, the benchmark and the converter, so
 # it needs the packages of all three; libtsan2 is gcc's thread sanitizer.
-bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libstb-dev googletest libgtest-dev \
-  libbenchmark-dev libtsan2
+source tools/build-env.sh
+bash tools/ensure-packages.sh "${native_packages[@]}" libtsan2
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -27,7 +27,7 @@ cmake --build build/native-tsan
 # Any report of the sanitizer fails the run.
 (cd build/native-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --output-on-failure)
 
-echo "--- conversion and pack benchmarks (optimised)"
+echo "--- conversion, pack and encoding benchmarks (optimised)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_SANITIZE=OFF
 cmake --build build/native --target conversion_benchmark pack_benchmark encode_benchmark
 build/native/bench/conversion_benchmark --benchmark_min_time=0.05

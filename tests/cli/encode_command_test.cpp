@@ -87,10 +87,11 @@ TEST_P(EveryKind, ArtworkOfEveryLayoutEncodesToItsLevels) {
                                                                                               : kArtGreen;
     const std::string name = std::string("art") + LayoutExtension(layout);
     Put(name, MakeArtworkFile(ArtworkOfLevels(c.width, c.height, levels, transparent), layout));
-    CliRun run = Run(Args({"encode", name, "-o", "out", "--force"}, KindArgs(c)));
+    const std::string out = std::string("out") + c.extension;
+    CliRun run = Run(Args({"encode", name, "-o", out, "--force"}, KindArgs(c)));
     ASSERT_EQ(run.status, 0) << LayoutName(layout) << ": " << run.err;
-    EXPECT_EQ(run.err, "") << LayoutName(layout);
-    EXPECT_EQ(ReadFileBytes(Path("out")), ExpectedFile(c, levels)) << LayoutName(layout);
+    EXPECT_EQ(run.err, "1 picture written to " + out + "\n") << LayoutName(layout);
+    EXPECT_EQ(ReadFileBytes(Path(out)), ExpectedFile(c, levels)) << LayoutName(layout);
     ++tried;
   }
   EXPECT_GE(tried, 7);
@@ -113,7 +114,7 @@ TEST_P(EveryKind, ConvertThenEncodeGivesTheOriginal) {
   const std::vector<std::vector<std::string>> ways = {
       {}, {"--format", "bmp"}, {"--no-invert"}, {"--png-transparency"}, {"--no-invert", "-f", "bmp"}};
   for (const std::vector<std::string>& way : ways) {
-    std::vector<std::string> convert = {"convert", file, "-o", "edit", "--force"};
+    std::vector<std::string> convert = {"convert", file, "-o", "edit", "--force", "-q"};
     if (*c.recognition != 0) convert.push_back(c.recognition);
     convert.insert(convert.end(), way.begin(), way.end());
     const bool bmp = std::find(way.begin(), way.end(), "bmp") != way.end();
@@ -121,13 +122,15 @@ TEST_P(EveryKind, ConvertThenEncodeGivesTheOriginal) {
     convert[3] = edited;
     CliRun run = Run(convert);
     ASSERT_EQ(run.status, 0) << run.err;
-    std::vector<std::string> encode = Args({"encode", edited, "-o", "back", "--force"}, KindArgs(c));
+    const std::string back = std::string("back") + c.extension;
+    std::vector<std::string> encode = Args({"encode", edited, "-o", back, "--force", "-q"}, KindArgs(c));
     if (std::find(way.begin(), way.end(), "--no-invert") != way.end()) encode.push_back("--no-invert");
     if (std::string(c.kind) == "pgd" && c.depth == 2)
       encode.insert(encode.end(), {"--mask", c.masked ? "on" : "off"});
     run = Run(encode);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFileBytes(Path("back")), expected) << ::testing::PrintToString(way);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFileBytes(Path(back)), expected) << ::testing::PrintToString(way);
   }
 }
 
@@ -149,7 +152,7 @@ TEST_F(EncodeTest, ColourRules) {
   };
   ArtworkPixels art = {16, 1, std::vector<Rgba>(row, row + 16)};
   Put("row.png", MakeArtworkFile(art, kPngRgba));
-  CliRun run = Run({"encode", "row.png", "-o", "row.pgd"});
+  CliRun run = Run({"encode", "row.png", "-o", "row.pgd", "-q"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(
       run.err,
@@ -190,7 +193,9 @@ TEST_F(EncodeTest, PadWidensWithTransparentOrWhiteColumns) {
   Put("masked.png", MakeArtworkFile(art, kPngRgb));
   Put("sprite.png", MakeArtworkFile(Filled(4, 8, LevelColour(2)), kPngRgb));
 
-  ASSERT_EQ(Run({"encode", "grey.png", "masked.png", "--pad"}).status, 0);
+  CliRun run = Run({"encode", "grey.png", "masked.png", "--pad"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "2 pictures written next to their files\n");
   Bytes levels(32);
   for (size_t i = 0; i < levels.size(); ++i) levels[i] = i % 16 < 12 ? 3 : 0;  // black, then white columns
   Bytes expected = BuildPgd2(16, 2, levels);
@@ -223,8 +228,18 @@ TEST_F(EncodeTest, OutputsBesideTheInputsOrIntoAFolder) {
   ASSERT_EQ(Run({"encode", "a.png", "b.bmp"}).status, 0);
   EXPECT_TRUE(FileExists(Path("a.pgd")));
   EXPECT_TRUE(FileExists(Path("b.pgd")));
-  ASSERT_EQ(Run({"encode", "a.png", "b.bmp", "-o", "made"}).status, 0);
-  EXPECT_EQ(FilesIn(Path("made")), (std::vector<std::string>{"a.pgd", "b.pgd"}));
+  CliRun run = Run({"encode", "a.png", "b.bmp", "-o", "made/pictures"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "2 pictures written to made/pictures/\n");
+  EXPECT_EQ(FilesIn(Path("made/pictures")), (std::vector<std::string>{"a.pgd", "b.pgd"}));
+  // A name with the kind's extension is the file for one picture.
+  Put("tall.png", MakeArtworkFile(Filled(5, 8, LevelColour(1)), kPngRgb));
+  ASSERT_EQ(Run({"encode", "tall.png", "--kind", "psp", "-o", "made/a.psp", "-q", "--pad"}).status, 0);
+  EXPECT_EQ(ReadFileBytes(Path("made/a.psp")).size(), 24u);
+  run = Run({"encode", "a.png", "b.bmp", "-o", "one.pgd"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "dravello: -o 'one.pgd' names one file, and several pictures are encoded: name a folder\n");
 }
 
 struct Refusal {
@@ -342,16 +357,19 @@ TEST_F(EncodeTest, DamagedOrUnsupportedInput) {
       << run.err;
   EXPECT_NE(run.err.find("dravello: notes.txt: not a PNG or BMP file\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("dravello: kamyu.pgd: not a PNG or BMP file\n"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("dravello: missing.png: no such file\n"), std::string::npos) << run.err;
-  EXPECT_EQ(FilesIn(Path("out")), std::vector<std::string>());
+  EXPECT_NE(run.err.find("dravello: missing.png: cannot be read: No such file or directory\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(FileExists(Path("out")));
 }
 
+// As convert does: an output already there is skipped, and counted.
 TEST_F(EncodeTest, ExistingOutputKeptWithoutForce) {
   Put("a.png", MakeArtworkFile(Filled(8, 1, LevelColour(1)), kPngRgb));
   Put("a.pgd", Bytes{1, 2, 3});
   CliRun run = Run({"encode", "a.png"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "dravello: a.png: a.pgd already exists (use --force to replace it)\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "0 pictures written next to their files (1 skipped: already there; use --force)\n");
   EXPECT_EQ(ReadFileBytes(Path("a.pgd")), (Bytes{1, 2, 3}));
   EXPECT_EQ(Run({"encode", "a.png", "--force"}).status, 0);
   EXPECT_EQ(ReadFileBytes(Path("a.pgd")).size(), 22u);

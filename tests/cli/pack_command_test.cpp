@@ -90,8 +90,9 @@ TEST_P(EveryMethod, ExtractGivesTheFilesBack) {
   const std::vector<PackedFile> files = SomeFiles();
   CliRun run = Run(Args({"pack"}, Args(PutAll(files), {"-o", c.output, "--method", c.method})));
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
   const Bytes pack = ReadFileBytes(Path(c.output));
+  EXPECT_EQ(run.err, "5 entries packed into " + std::string(c.output) + " (" + std::to_string(pack.size()) +
+                         " bytes)\n");
   EXPECT_EQ(std::string(pack.begin(), pack.begin() + 4), std::string(c.kind) == "FPK" ? "KAPF" : "CRAP");
   const std::vector<TableRecord> table = TableOf(pack);
   ASSERT_EQ(table.size(), files.size());
@@ -102,7 +103,7 @@ TEST_P(EveryMethod, ExtractGivesTheFilesBack) {
       EXPECT_EQ(table[i].methodByte, c.methodByte) << files[i].name;
     }
   }
-  run = Run({"extract", c.output, "-o", "out"});
+  run = Run({"extract", c.output, "-o", "out", "-q"});
   ASSERT_EQ(run.status, 0) << run.err;
   for (const PackedFile& file : files)
     EXPECT_EQ(ReadFileBytes(Path("out/" + file.entryName)), file.data) << file.name;
@@ -263,7 +264,7 @@ TEST_F(PackTest, OtherRefusals) {
 
   run = Run({"pack", "a.bin", "missing.bin", "-o", "p.par"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "dravello: missing.bin: no such file\n");
+  EXPECT_EQ(run.err, "dravello: missing.bin: cannot be read: No such file or directory\n");
   EXPECT_FALSE(FileExists(Path("p.par")));
 
   run = Run({"pack", "a.bin", "-o", "p.pva"});
@@ -280,7 +281,7 @@ TEST_F(PackTest, OtherRefusals) {
   Put("p.par", Bytes{7});
   run = Run({"pack", "a.bin", "-o", "p.par"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "dravello: p.par: p.par already exists (use --force to replace it)\n");
+  EXPECT_EQ(run.err, "dravello: p.par: already there (use --force to replace it)\n");
   EXPECT_EQ(ReadFileBytes(Path("p.par")), Bytes{7});
 }
 
