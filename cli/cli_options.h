@@ -6,7 +6,15 @@
 
 #include "formats/picture_decoder.h"
 
-enum CliCommand { kCommandInfo, kCommandConvert, kCommandExtract, kCommandHelp, kCommandVersion, kCommandEncode, kCommandPack };
+enum CliCommand {
+  kCommandInfo,
+  kCommandConvert,
+  kCommandExtract,
+  kCommandHelp,
+  kCommandVersion,
+  kCommandEncode,
+  kCommandPack
+};
 enum OutputFormat { kFormatFromName, kFormatPng, kFormatBmp };
 // What encode makes, and how pack stores its entries.
 enum EncodeKind { kEncodePgd, kEncodePid, kEncodePsp };

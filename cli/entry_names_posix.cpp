@@ -1,10 +1,10 @@
 // Through the C library's iconv, whose CP932 table is Microsoft's own (the
 // one the handheld's Windows tools wrote with): no table of our own to keep.
-#include "cli/entry_names.h"
-
 #include <iconv.h>
 
 #include <vector>
+
+#include "cli/entry_names.h"
 
 bool NameInCodePage932(const std::string& name, std::string* bytes) {
   bytes->clear();
