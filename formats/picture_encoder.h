@@ -12,8 +12,8 @@
 
 // One byte a pixel: a device level 0-3 (the value the file holds; the
 // plug-in shows level v as grey 3 - v by default, so 0 is white), or
-// kLevelTransparent. A 1-bit picture writes level 0 as bit 0 and levels 1-3
-// as bit 1.
+// kLevelTransparent. A 1-bit picture writes level 0 and transparent pixels
+// as bit 0 (its background) and levels 1-3 as bit 1.
 const uint8_t kLevelTransparent = 4;
 
 enum PictureEncodeResult {
