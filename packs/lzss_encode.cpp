@@ -24,20 +24,41 @@ const uint32_t kNoPosition = 0xFFFFFFFFu;
 const uint64_t kLiteralBits = 9;
 const uint64_t kReferenceBits = 17;
 
-uint32_t HashAt(const uint8_t* p) {
+// Matches of at least kLongPrefix bytes are looked for along chains of
+// their first kLongPrefix bytes, which are far shorter than the chains of
+// three bytes where a picture's few byte values repeat; only when no such
+// match exists are the three-byte chains walked, and then only until a
+// match of kLongPrefix - 1 bytes turns up, since none is longer.
+const uint64_t kLongPrefix = 6;
+
+uint32_t HashOf3(const uint8_t* p) {
   const uint32_t value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
   return (value * 2654435761u) >> (32 - kHashBits);
 }
 
+uint32_t HashOf6(const uint8_t* p) {
+  uint64_t value = 0;
+  for (int i = 5; i >= 0; --i) value = value << 8 | p[i];
+  return static_cast<uint32_t>((value * 0x9E3779B97F4A7C15u) >> (64 - kHashBits));
+}
+
+// One set of hash chains: the newest position of each hash, and for each
+// position of the window the one before it with the same hash.
+struct Chains {
+  uint32_t* head;
+  uint32_t* previous;
+};
+
 // The working memory: per position its longest match and that match's
-// distance, the cost from it to the end; the hash chains.
+// distance, the cost from it to the end; the chains of three and of
+// kLongPrefix bytes.
 struct Workspace {
   uint8_t* longest;
   uint16_t* distance;
   uint64_t* cost;
-  uint32_t* head;
-  uint32_t* previous;
-  uint8_t* blocks[5];
+  Chains short3;
+  Chains long6;
+  uint8_t* blocks[7];
 };
 
 void FreeWorkspace(Workspace* w) {
@@ -46,9 +67,10 @@ void FreeWorkspace(Workspace* w) {
 
 bool TakeWorkspace(uint64_t size, Workspace* w) {
   memset(w, 0, sizeof *w);
-  const uint64_t sizes[5] = {size + 1, (size + 1) * 2, (size + 1) * 8, (uint64_t(1) << kHashBits) * 4,
-                             kChainSlots * 4};
-  for (int i = 0; i < 5; ++i) {
+  const uint64_t heads = (uint64_t(1) << kHashBits) * 4;
+  const uint64_t sizes[7] = {size + 1,        (size + 1) * 2, (size + 1) * 8, heads,
+                             kChainSlots * 4, heads,          kChainSlots * 4};
+  for (int i = 0; i < 7; ++i) {
     w->blocks[i] = PlatformAllocBuffer(sizes[i]);
     if (w->blocks[i] == nullptr) {
       FreeWorkspace(w);
@@ -58,45 +80,66 @@ bool TakeWorkspace(uint64_t size, Workspace* w) {
   w->longest = w->blocks[0];
   w->distance = reinterpret_cast<uint16_t*>(w->blocks[1]);
   w->cost = reinterpret_cast<uint64_t*>(w->blocks[2]);
-  w->head = reinterpret_cast<uint32_t*>(w->blocks[3]);
-  w->previous = reinterpret_cast<uint32_t*>(w->blocks[4]);
-  memset(w->head, 0xFF, (uint64_t(1) << kHashBits) * 4);
+  w->short3 = Chains{reinterpret_cast<uint32_t*>(w->blocks[3]), reinterpret_cast<uint32_t*>(w->blocks[4])};
+  w->long6 = Chains{reinterpret_cast<uint32_t*>(w->blocks[5]), reinterpret_cast<uint32_t*>(w->blocks[6])};
+  memset(w->short3.head, 0xFF, static_cast<size_t>(heads));
+  memset(w->long6.head, 0xFF, static_cast<size_t>(heads));
   return true;
 }
 
-// The longest match of every position, along the whole chain within the
-// window (no chain limit: a shorter search would give up bytes). A candidate
-// is first tested at the byte that would make it longer than the best so
-// far, which rejects most of them at once.
+struct Match {
+  uint64_t length;
+  uint64_t distance;
+};
+
+// Walks the whole chain of `hash` within the window (no chain limit: a
+// shorter search would give up bytes) for a match longer than *best, up to
+// `most` bytes. A candidate is first tested at the byte that would make it
+// longer than the best so far, which rejects most of them at once.
+void WalkChain(const Chains& chains, uint32_t hash, const uint8_t* data, uint64_t at, uint64_t most,
+               Match* best) {
+  const uint8_t* here = data + at;
+  for (uint32_t candidate = chains.head[hash]; candidate != kNoPosition && best->length < most;
+       candidate = chains.previous[candidate % kChainSlots]) {
+    const uint64_t distance = at - candidate;
+    if (distance > kWindow) break;
+    const uint8_t* from = data + candidate;
+    if (from[best->length] != here[best->length]) continue;
+    uint64_t length = 0;
+    while (length < most && from[length] == here[length]) ++length;
+    if (length > best->length) *best = Match{length, distance};
+  }
+}
+
+void Insert(Chains* chains, uint32_t hash, uint64_t at) {
+  chains->previous[at % kChainSlots] = chains->head[hash];
+  chains->head[hash] = static_cast<uint32_t>(at);
+}
+
+// The longest match of every position within the window, exactly: one of
+// kLongPrefix bytes or more shares its first kLongPrefix bytes and so lies
+// on their chain; a shorter one lies on the chain of its first three.
 void FindLongestMatches(const uint8_t* data, uint64_t size, Workspace* w) {
   for (uint64_t at = 0; at < size; ++at) {
     w->longest[at] = 0;
     w->distance[at] = 0;
     if (size - at < kMinLength) continue;
     const uint64_t most = size - at < kMaxLength ? size - at : kMaxLength;
-    const uint32_t hash = HashAt(data + at);
-    uint64_t best = 0, bestDistance = 0;
-    for (uint32_t candidate = w->head[hash]; candidate != kNoPosition;
-         candidate = w->previous[candidate % kChainSlots]) {
-      const uint64_t distance = at - candidate;
-      if (distance > kWindow) break;
-      const uint8_t* from = data + candidate;
-      const uint8_t* here = data + at;
-      if (best > 0 && from[best] != here[best]) continue;
-      uint64_t length = 0;
-      while (length < most && from[length] == here[length]) ++length;
-      if (length > best) {
-        best = length;
-        bestDistance = distance;
-        if (best == most) break;
-      }
+    const uint32_t hash3 = HashOf3(data + at);
+    Match best = {0, 0};
+    const bool long6 = size - at >= kLongPrefix;
+    const uint32_t hash6 = long6 ? HashOf6(data + at) : 0;
+    if (long6) WalkChain(w->long6, hash6, data, at, most, &best);
+    if (best.length < kLongPrefix) {
+      const uint64_t shorter = most < kLongPrefix - 1 ? most : kLongPrefix - 1;
+      WalkChain(w->short3, hash3, data, at, shorter, &best);
     }
-    if (best >= kMinLength) {
-      w->longest[at] = static_cast<uint8_t>(best);
-      w->distance[at] = static_cast<uint16_t>(bestDistance);
+    if (best.length >= kMinLength) {
+      w->longest[at] = static_cast<uint8_t>(best.length);
+      w->distance[at] = static_cast<uint16_t>(best.distance);
     }
-    w->previous[at % kChainSlots] = w->head[hash];
-    w->head[hash] = static_cast<uint32_t>(at);
+    Insert(&w->short3, hash3, at);
+    if (long6) Insert(&w->long6, hash6, at);
   }
 }
 

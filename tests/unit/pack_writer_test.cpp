@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "packs/lzss_decode.h"
@@ -97,6 +98,49 @@ TEST(LzssEncoder, LooksPastTheLongestMatch) {
 TEST(LzssEncoder, SmallerThanGreedyOnPictureData) {
   const Bytes data = PictureLikeBytes(1 << 18, 11);
   EXPECT_LT(Lzss(data).size(), LzssCompress(data).size());
+}
+
+// The size of the smallest stream, found the slow way: every distance of
+// the window tried at every position, then the cheapest parse (9 bits a
+// literal, 17 a reference) rounded up to flag groups.
+uint64_t SmallestLzssSize(const Bytes& data) {
+  const size_t n = data.size();
+  std::vector<size_t> longest(n, 0);
+  for (size_t at = 0; at < n; ++at) {
+    for (size_t distance = 1; distance <= at && distance <= 4095; ++distance) {
+      size_t length = 0;
+      while (length < 18 && at + length < n && data[at + length] == data[at - distance + length]) ++length;
+      longest[at] = std::max(longest[at], length);
+    }
+  }
+  std::vector<uint64_t> bits(n + 1, 0), items(n + 1, 0);
+  for (size_t at = n; at-- > 0;) {
+    bits[at] = 9 + bits[at + 1];
+    items[at] = 1 + items[at + 1];
+    for (size_t length = 3; length <= longest[at]; ++length) {
+      if (17 + bits[at + length] < bits[at]) {
+        bits[at] = 17 + bits[at + length];
+        items[at] = 1 + items[at + length];
+      }
+    }
+  }
+  // The item bytes, the end marker and a flag byte for every eight items.
+  return (bits[0] - items[0]) / 8 + 2 + (items[0] + 1 + 7) / 8;
+}
+
+// No stream is smaller than ours: the same size as the exhaustive search,
+// on data whose few byte values make long chains and many ties, some of
+// them longer than the window.
+TEST(LzssEncoder, AsSmallAsTheExhaustiveSearch) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    Bytes data = RandomBytes(seed <= 3 ? 900 : 5200, seed);
+    for (uint8_t& value : data) value = static_cast<uint8_t>(value % (1 + seed % 3)) * 0x55;
+    if (seed % 2 == 0) {
+      const Bytes picture = PictureLikeBytes(data.size() / 2, seed);
+      std::copy(picture.begin(), picture.end(), data.begin() + data.size() / 4);
+    }
+    EXPECT_EQ(Lzss(data).size(), SmallestLzssSize(data)) << "seed " << seed;
+  }
 }
 
 TEST(LzssEncoder, TooSmallOutputRefused) {
