@@ -1,0 +1,103 @@
+// The WebAssembly module in node, through the page's own wrapper: pictures
+// and packs against the native converter, damaged input, and the settings.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { before, test } from 'node:test';
+
+import {
+  convertWithConverter, decodeBmp, defaultSettings, firstDifference, outputStem, sampleFiles, testPaths,
+} from './reference.mjs';
+
+const paths = testPaths();
+let dravello;
+let PictureResult;
+let PackResult;
+
+before(async () => {
+  const core = await import(path.join(paths.site, 'dravello-core.mjs'));
+  ({ PictureResult, PackResult } = core);
+  dravello = await core.loadDravello({ wasmBinary: fs.readFileSync(path.join(paths.site, 'dravello.wasm')) });
+});
+
+// Every picture of a file as the page opens it: [name, bytes].
+function picturesOf(file) {
+  const bytes = fs.readFileSync(file);
+  const name = path.basename(file);
+  const pack = dravello.readPack(bytes);
+  if (pack.result !== PackResult.ok) return [[name, bytes]];
+  return pack.entries.map((entry) => [`${name}/${entry.name}`, entry.bytes]);
+}
+
+const settingsCases = [
+  ['the defaults', defaultSettings],
+  ['icons, sprites, levels as stored, magenta', { icons: true, sprites: true, invert: false, transparent: 'ff00ff', checkerboard: false }],
+  ['icons, sprites, transparent pixels transparent', { ...defaultSettings, icons: true, sprites: true, checkerboard: true }],
+];
+
+for (const [title, settings] of settingsCases) {
+  test(`every sample's pixels equal the converter's, with ${title}`, () => {
+    let compared = 0;
+    for (const file of sampleFiles(paths)) {
+      const reference = convertWithConverter(paths.converter, file, settings, 'bmp');
+      for (const [name, bytes] of picturesOf(file)) {
+        const description = dravello.describe(bytes, settings);
+        const expected = reference.get(outputStem(name));
+        if (description.result !== PictureResult.ok) {
+          assert.equal(expected, undefined, `${name}: the converter converts what the module does not recognise`);
+          continue;
+        }
+        assert.ok(expected, `${name}: the converter wrote nothing`);
+        const bmp = decodeBmp(expected, settings.checkerboard);
+        assert.deepEqual([description.width, description.height], [bmp.width, bmp.height], name);
+        assert.equal(firstDifference(dravello.rgba(bytes, settings, description), bmp.rgba), null, name);
+        ++compared;
+      }
+    }
+    // Icons and sprites count only when their settings are on.
+    assert.equal(compared, settings.icons ? 21 : 13);
+  });
+}
+
+test('the sample packs hold the loose sample pictures, byte for byte', () => {
+  const folder = path.join(paths.samples, 'samples');
+  for (const pack of ['pictures.par', 'pictures.pva', 'pictures.fpk']) {
+    const entries = dravello.readPack(fs.readFileSync(path.join(folder, pack))).entries;
+    assert.deepEqual(entries.map((entry) => entry.name), ['gradient.pgd', 'masked.pgd', 'mono.pgd', 'icon.pid', 'sprite.psp']);
+    for (const entry of entries) assert.deepEqual(Buffer.from(entry.bytes), fs.readFileSync(path.join(folder, entry.name)), entry.name);
+  }
+});
+
+test('damaged and unknown files are told apart, and a huge header takes no memory', () => {
+  const folder = path.join(paths.samples, 'damaged');
+  const describe = (name) => dravello.describe(fs.readFileSync(path.join(folder, name)), defaultSettings);
+  assert.equal(describe('wrong-size.pgd').result, PictureResult.sizeMismatch);
+  assert.equal(describe('notes.txt').result, PictureResult.notRecognised);
+  assert.equal(dravello.readPack(fs.readFileSync(path.join(folder, 'notes.txt'))).result, PackResult.notAPack);
+  assert.equal(describe('truncated.pgd').missingBytes, 1418);
+  const heapBefore = dravello.module.HEAPU8.length;
+  const huge = describe('huge.pgd');
+  assert.deepEqual([huge.result, huge.width, huge.height], [PictureResult.ok, 32760, 32767]);
+  assert.equal(huge.missingBytes, 32760 * 32767 / 4 - 64);
+  assert.equal(dravello.module.HEAPU8.length, heapBefore);
+
+  const spoilt = dravello.readPack(fs.readFileSync(path.join(folder, 'spoilt.par')));
+  assert.deepEqual(spoilt.entries.map((entry) => entry.result), [0, PackResult.broken, 0, 0, 0]);
+});
+
+test('inversion swaps the levels and the transparent colour is the one asked for', () => {
+  const masked = fs.readFileSync(path.join(paths.samples, 'samples/masked.pgd'));
+  const description = dravello.describe(masked, defaultSettings);
+  const shown = dravello.rgba(masked, defaultSettings, description);
+  const stored = dravello.rgba(masked, { ...defaultSettings, invert: false, transparent: '123456' }, description);
+  const see = dravello.rgba(masked, { ...defaultSettings, checkerboard: true }, description);
+  // The top-left corner lies outside the disc: transparent.
+  assert.deepEqual(Array.from(shown.subarray(0, 4)), [0, 255, 0, 255]);
+  assert.deepEqual(Array.from(stored.subarray(0, 4)), [0x12, 0x34, 0x56, 255]);
+  assert.equal(see[3], 0);
+  // A pixel of the third ring, level 2: inverted, it shows as level 1 does
+  // stored, and the grey levels lie evenly from black to white.
+  const ring = 4 * (32 * 96 + 30);
+  assert.deepEqual(Array.from(stored.subarray(ring, ring + 3)), [170, 170, 170]);
+  assert.deepEqual(Array.from(shown.subarray(ring, ring + 3)), [85, 85, 85]);
+});
