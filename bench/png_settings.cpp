@@ -6,6 +6,7 @@
 //   png_settings
 #include <png.h>
 #include <stdio.h>
+#include <string.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -15,36 +16,29 @@
 #include <vector>
 
 #include "bench/game_pictures.h"
-#include "cli/png_encode.h"
-#include "formats/image_kind.h"
-#include "host/plugin_api.h"
+#include "png/png_file.h"
 
 namespace {
 
-// A picture as the converter holds it after decoding: an 8-bit bottom-up
-// index block behind a BITMAPINFO whose palette holds the grey levels and
-// green.
+// A picture as the converter holds it after decoding: one palette index a
+// pixel, top row first, and a palette of the grey levels and green.
 struct HeldPicture {
-  std::vector<uint8_t> info;
+  RgbQuad palette[kPaletteEntries];
   std::vector<uint8_t> pixels;
-  DecodedPicture picture;
+  PalettePicture picture;
 };
 
 void Hold(HeldPicture* held, int width, int height, int usedEntries, const std::vector<uint8_t>& topDown) {
-  held->info.assign(kBitmapInfoHeaderSize + 4 * kPaletteEntries, 0);
+  memset(held->palette, 0, sizeof held->palette);
   const uint8_t greys[4] = {255, 170, 85, 0};
-  for (int entry = 0; entry < 4; ++entry)
-    for (int colour = 0; colour < 3; ++colour)
-      held->info[kBitmapInfoHeaderSize + 4 * entry + colour] =
-          usedEntries == 2 ? (entry ? 0 : 255) : greys[entry];
-  held->info[kBitmapInfoHeaderSize + 4 * kTransparentIndex + 1] = 255;  // green
-  held->pixels.resize(topDown.size());
-  for (int y = 0; y < height; ++y)
-    std::copy(topDown.begin() + static_cast<size_t>(y) * width,
-              topDown.begin() + static_cast<size_t>(y + 1) * width,
-              held->pixels.begin() + static_cast<size_t>(height - 1 - y) * width);
-  held->picture =
-      DecodedPicture{nullptr, nullptr, held->info.data(), held->pixels.data(), width, height, usedEntries};
+  for (int entry = 0; entry < 4; ++entry) {
+    const uint8_t level = usedEntries == 2 ? (entry ? 0 : 255) : greys[entry];
+    held->palette[entry] = RgbQuad{level, level, level, 0};
+  }
+  held->palette[kTransparentIndex].green = 255;
+  held->pixels = topDown;
+  held->picture = PalettePicture{
+      width, height, usedEntries, held->palette, held->pixels.data(), uint64_t(width), kRowsTopDown};
 }
 
 void HoldGamePicture(HeldPicture* held, const GamePicture& p) {
@@ -84,7 +78,7 @@ const char* StrategyName(int strategy) {
 }
 
 // Size of one encoding; with `milliseconds`, the fastest of three runs.
-size_t Encode(const DecodedPicture& picture, const PngCompression* compression, double* milliseconds) {
+size_t Encode(const PalettePicture& picture, const PngCompression* compression, double* milliseconds) {
   size_t size = 0;
   double fastest = 1e300;
   for (int run = 0; run < (milliseconds != nullptr ? 3 : 1); ++run) {

@@ -1,16 +1,18 @@
-// A decoded picture as a BMP file: the DIB behind a 14-byte file header.
+// A decoded picture as a BMP file: an 8-bit bottom-up DIB, as the image
+// plug-in hands it to a viewer, behind a 14-byte file header.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
 
-#include "cli/decode_picture.h"
+#include "formats/picture_decoder.h"
 
 // File header, BITMAPINFOHEADER and all 256 palette entries; the bottom-up
-// rows of the pixel block follow them unchanged.
+// rows of the decoded picture follow them unchanged.
 const int kBmpHeadersSize = 14 + 40 + 4 * 256;
 
-// Fills `headers` for `picture`. False with the reason when the file would
+// Fills `headers` for the picture. False with the reason when the file would
 // be too large for the format.
-bool BuildBmpHeaders(const DecodedPicture& picture, uint8_t headers[kBmpHeadersSize], std::string* reason);
+bool BuildBmpHeaders(const PictureDescription& picture, uint8_t headers[kBmpHeadersSize],
+                     std::string* reason);

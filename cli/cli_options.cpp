@@ -11,7 +11,7 @@ void SetDefaults(CliOptions* options) {
   options->output.clear();
   options->format = kFormatFromName;
   options->invertLevels = true;
-  options->transparentColor = kDefaultTransparentColor;
+  options->transparentColor = 0x0000FF00u;  // pure green, as in the plug-in
   options->iconSupport = false;
   options->spriteSupport = false;
   options->transparentPng = false;
@@ -25,8 +25,8 @@ int HexDigit(char c) {
   return -1;
 }
 
-// "RRGGBB" as a PackedRgb (blue in the low byte).
-bool ParseColor(const std::string& text, PackedRgb* color) {
+// "RRGGBB" with blue in the low byte.
+bool ParseColor(const std::string& text, uint32_t* color) {
   if (text.size() != 6) return false;
   uint32_t rgb = 0;
   for (char c : text) {
@@ -196,9 +196,10 @@ bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* er
   return true;
 }
 
-void ApplyRecognitionSettings(const CliOptions& options) {
-  PluginSettings.invertLevels = options.invertLevels;
-  PluginSettings.transparentColor = options.transparentColor;
-  PluginSettings.iconSupport = options.iconSupport;
-  PluginSettings.spriteSupport = options.spriteSupport;
+PictureSettings PictureSettingsOf(const CliOptions& options) {
+  PictureSettings settings;
+  settings.transparentColor = options.transparentColor;
+  settings.iconSupport = options.iconSupport;
+  settings.spriteSupport = options.spriteSupport;
+  return settings;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/plugin_settings.h"
+#include "formats/picture_decoder.h"
 
 enum CliCommand { kCommandInfo, kCommandConvert, kCommandExtract, kCommandHelp, kCommandVersion };
 enum OutputFormat { kFormatFromName, kFormatPng, kFormatBmp };
@@ -21,7 +21,7 @@ struct CliOptions {
   std::string output;  // -o: a file for one picture, a folder for many or for extract
   OutputFormat format;
   bool invertLevels;
-  PackedRgb transparentColor;
+  uint32_t transparentColor;  // blue in the low byte, as the plug-in keeps it
   bool iconSupport;
   bool spriteSupport;
   bool transparentPng;  // palette entry 4 marked transparent in PNG output
@@ -32,5 +32,5 @@ struct CliOptions {
 // a message for the user in *error when the command line is wrong.
 bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* error);
 
-// Sets the library's settings to what the options say.
-void ApplyRecognitionSettings(const CliOptions& options);
+// What recognition looks for, as the options say.
+PictureSettings PictureSettingsOf(const CliOptions& options);

@@ -12,9 +12,9 @@
 #include "cli/input_files.h"
 #include "cli/output_file.h"
 #include "cli/output_names.h"
-#include "cli/pack_input.h"
-#include "cli/png_encode.h"
+#include "cli/pack_entries.h"
 #include "cli/progress_bar.h"
+#include "png/png_file.h"
 
 namespace {
 
@@ -22,9 +22,10 @@ namespace {
 struct ConvertItem {
   std::string source;  // the picture file, or the pack that holds the entry
   bool inPack;
-  PackEntry entry;
-  std::string shownName;  // in messages and on the progress bar
-  std::string namedAs;    // the path the output is named for: the file, or the entry beside its pack
+  std::vector<uint8_t> entryBytes;  // a pack entry's original bytes, decoded once
+  PictureDescription entryPicture;  // what they are
+  std::string shownName;            // in messages and on the progress bar
+  std::string namedAs;  // the path the output is named for: the file, or the entry beside its pack
 };
 
 bool Exists(const std::string& path) {
@@ -37,44 +38,58 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Adds the pictures among the pack's entries, recognised as loose files are.
-// A pack named on the command line must hold one; one found in a folder may
-// hold none. Returns how many failures were reported.
-int AddPackPictures(const std::string& pack, bool named, std::vector<ConvertItem>* items) {
-  PackTable table;
+// Adds the pictures among the pack's entries, recognised as loose files are,
+// each with its bytes: an entry is decoded once. A pack named on the command
+// line must hold one; one found in a folder may hold none. Returns how many
+// failures were reported.
+int AddPackPictures(const std::string& packPath, bool named, const PictureSettings& settings,
+                    std::vector<ConvertItem>* items) {
+  PackInMemory pack;
   std::string reason;
-  if (!ReadPackFile(pack, &table, &reason)) {
-    ReportFailure(pack, reason);
+  if (!ReadPack(packPath, &pack, &reason)) {
+    ReportFailure(packPath, reason);
     return 1;
   }
   int failed = 0;
   const size_t before = items->size();
-  for (uint32_t i = 0; i < table.count; ++i) {
-    const PackEntry& entry = table.entries[i];
-    const int picture = RecogniseEntry(pack, entry, &reason);
-    if (picture < 0) {
-      ReportFailure(EntryShownName(pack, entry), reason);
+  for (uint32_t i = 0; i < pack.table.count; ++i) {
+    const PackEntry& entry = pack.table.entries[i];
+    ConvertItem item = {packPath,
+                        true,
+                        {},
+                        {},
+                        EntryShownName(packPath, entry),
+                        JoinPath(FolderOf(packPath), SafeFileName(entry))};
+    if (!ReadPackEntry(pack, entry, &item.entryBytes, &reason)) {
+      ReportFailure(item.shownName, reason);
       ++failed;
-    } else if (picture == 1) {
-      items->push_back(
-          {pack, true, entry, EntryShownName(pack, entry), JoinPath(FolderOf(pack), SafeFileName(entry))});
+      continue;
     }
+    item.entryPicture = DescribeInput(item.entryBytes.data(), item.entryBytes.size(), settings);
+    if (IsConvertible(item.entryPicture)) items->push_back(std::move(item));
   }
-  FreePackTable(&table);
+  ReleasePack(&pack);
   if (named && failed == 0 && items->size() == before) {
-    ReportFailure(pack, "holds no P/ECE pictures");
+    ReportFailure(packPath, "holds no P/ECE pictures");
     ++failed;
   }
   return failed;
 }
 
-bool DecodeItem(const ConvertItem& item, DecodedPicture* picture, std::string* reason) {
-  if (!item.inPack) return DecodePicture(item.source, ProgressRow, 0, picture, reason);
-  std::string temp;
-  if (!ExtractEntryToTempFile(item.source, item.entry, &temp, reason)) return false;
-  const bool decoded = DecodePicture(temp, ProgressRow, 0, picture, reason);
-  RemoveTempFile(temp);
-  return decoded;
+// Decodes the item: a loose file is read once, here; a pack entry's bytes
+// are already at hand.
+bool DecodeItem(const ConvertItem& item, const CliOptions& options, DecodedPicture* picture,
+                std::string* reason) {
+  if (item.inPack) {
+    return DecodePicture(item.entryPicture, item.entryBytes.data(), item.entryBytes.size(),
+                         options.invertLevels, ProgressRow, picture, reason);
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadInputFile(item.source, &bytes, reason)) return false;
+  const PictureDescription description =
+      DescribeInput(bytes.data(), bytes.size(), PictureSettingsOf(options));
+  return DecodePicture(description, bytes.data(), bytes.size(), options.invertLevels, ProgressRow, picture,
+                       reason);
 }
 
 bool ConvertOne(const ConvertItem& item, const std::string& output, const CliOptions& options,
@@ -84,20 +99,21 @@ bool ConvertOne(const ConvertItem& item, const std::string& output, const CliOpt
     return false;
   }
   DecodedPicture picture;
-  if (!DecodeItem(item, &picture, reason)) return false;
+  if (!DecodeItem(item, options, &picture, reason)) return false;
   bool done = false;
   if (format == kFormatBmp) {
-    // The pixel block already holds the BMP's rows: it goes out as it is.
+    // The pixel rows already are the BMP's rows: they go out as they are.
     uint8_t headers[kBmpHeadersSize];
-    if (BuildBmpHeaders(picture, headers, reason)) {
-      const uint64_t pixelBytes =
-          static_cast<uint64_t>(picture.width) * static_cast<uint64_t>(picture.height);
-      const OutputPiece pieces[2] = {{headers, sizeof headers}, {picture.pixels, pixelBytes}};
+    if (BuildBmpHeaders(picture.description, headers, reason)) {
+      const OutputPiece pieces[2] = {
+          {headers, sizeof headers},
+          {picture.pixels,
+           PictureRowsSize(picture.description, static_cast<uint64_t>(picture.description.width))}};
       done = WriteOutputFile(output, pieces, 2, options.force, reason);
     }
   } else {
     std::vector<uint8_t> png;
-    if (EncodePng(picture, options.transparentPng, &png, reason)) {
+    if (EncodePng(PalettePictureOf(picture), options.transparentPng, &png, reason)) {
       const OutputPiece piece = {png.data(), png.size()};
       done = WriteOutputFile(output, &piece, 1, options.force, reason);
     }
@@ -109,7 +125,7 @@ bool ConvertOne(const ConvertItem& item, const std::string& output, const CliOpt
 }  // namespace
 
 int RunConvert(const CliOptions& options) {
-  ApplyRecognitionSettings(options);
+  const PictureSettings settings = PictureSettingsOf(options);
   // A folder or a pack stands for several pictures.
   bool several = options.inputs.size() > 1;
   for (const std::string& input : options.inputs)
@@ -124,15 +140,15 @@ int RunConvert(const CliOptions& options) {
   }
 
   std::vector<std::string> files;
-  int failed = ExpandInputs(options.inputs, kPicturesAndPacks, &files, ReportFailure);
+  int failed = ExpandInputs(options.inputs, kPicturesAndPacks, settings, &files, ReportFailure);
   std::vector<ConvertItem> items;
   for (const std::string& file : files) {
     if (StartsLikePack(file)) {
       const bool named =
           std::find(options.inputs.begin(), options.inputs.end(), file) != options.inputs.end();
-      failed += AddPackPictures(file, named, &items);
+      failed += AddPackPictures(file, named, settings, &items);
     } else {
-      items.push_back({file, false, PackEntry(), file, file});
+      items.push_back({file, false, {}, {}, file, file});
     }
   }
 

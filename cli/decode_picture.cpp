@@ -2,88 +2,88 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "formats/get_picture.h"
-#include "formats/image_kind.h"
-#include "formats/probe_image.h"
-#include "platform/platform.h"
+#include "cli/messages.h"
 
-const char* const kNotAPicture = "not a P/ECE picture";
-
-bool CannotBeRead(const std::string& path, std::string* reason) {
+bool ReadInputFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* reason) {
+  bytes->clear();
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     *reason = std::string("cannot be read: ") + strerror(errno);
-    return true;
-  }
-  struct stat info;
-  bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  close(fd);
-  if (!regular) {
-    *reason = "cannot be read: not a regular file";
-    return true;
-  }
-  return false;
-}
-
-int UsedPaletteEntries() {
-  if (CurrentImage.depth == 1) return 2;
-  if (CurrentKind() == Sprite || CurrentImageMasked()) return kTransparentIndex + 1;
-  return 4;
-}
-
-bool DecodePicture(const std::string& path, ProgressProc progress, intptr_t userData, DecodedPicture* picture,
-                   std::string* reason) {
-  memset(picture, 0, sizeof *picture);
-  if (CannotBeRead(path, reason)) return false;
-  // Recognition leaves palette entry 4 alone for an icon, so it would carry
-  // the colour of whatever picture came before. Every file starts from the
-  // palette of a freshly loaded library, so that its output does not depend
-  // on the files converted before it.
-  memset(DisplayPalette, 0, sizeof DisplayPalette);
-  BlockHandle infoBlock = nullptr;
-  BlockHandle bitsBlock = nullptr;
-  int result =
-      GetPictureFrom(AnsiPath(path.c_str()), nullptr, 0, 0, &infoBlock, &bitsBlock, progress, userData);
-  if (result != kResultSuccess) {
-    if (result == kResultNotRecognised) {
-      *reason = kNotAPicture;
-    } else if (result == kResultOutOfMemory) {
-      *reason = "too large: out of memory";
-    } else if (result == kResultCannotOpen) {
-      *reason = "cannot be read: it could not be opened again";
-    } else {
-      *reason = "conversion stopped";
-    }
     return false;
   }
-  picture->infoBlock = infoBlock;
-  picture->bitsBlock = bitsBlock;
-  picture->info = static_cast<const uint8_t*>(PlatformLockBlock(infoBlock));
-  picture->pixels = static_cast<const uint8_t*>(PlatformLockBlock(bitsBlock));
-  picture->width = CurrentImage.width;
-  picture->height = CurrentImage.height;
-  picture->usedEntries = UsedPaletteEntries();
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    *reason = "cannot be read: not a regular file";
+    return false;
+  }
+  bytes->resize(static_cast<size_t>(info.st_size));
+  uint64_t done = 0;
+  while (done < bytes->size()) {
+    const ssize_t got = pread(fd, bytes->data() + done, bytes->size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<uint64_t>(got);
+  }
+  const int readError = errno;
+  close(fd);
+  if (done != bytes->size()) {
+    *reason = std::string("cannot be read: ") + (done < bytes->size() ? strerror(readError) : "it changed");
+    bytes->clear();
+    return false;
+  }
   return true;
 }
 
-bool RecognisePicture(const std::string& path) {
-  // An empty file passes as a sprite of width 0, which cannot be converted.
-  return ProbeImage(AnsiPath(path.c_str()), nullptr, 0) != kNotRecognised && CurrentImage.width > 0 &&
-         CurrentImage.height > 0;
+PictureDescription DescribeInput(const uint8_t* bytes, uint64_t size, const PictureSettings& settings) {
+  return DescribePicture(bytes, size, size, kSizeOfWholeInput, settings);
+}
+
+bool IsConvertible(const PictureDescription& description) { return description.result == kPictureOk; }
+
+bool DecodePicture(const PictureDescription& description, const uint8_t* bytes, uint64_t size,
+                   bool invertLevels, PictureRowDone rowDone, DecodedPicture* picture, std::string* reason) {
+  memset(picture, 0, sizeof *picture);
+  if (!IsConvertible(description)) {
+    *reason = PictureFailure(description.result);
+    return false;
+  }
+  const uint64_t stride = static_cast<uint64_t>(description.width);
+  const uint64_t pixelBytes = PictureRowsSize(description, stride);
+  if (pixelBytes > SIZE_MAX) {
+    *reason = kOutOfMemory;
+    return false;
+  }
+  uint8_t* pixels = static_cast<uint8_t*>(malloc(static_cast<size_t>(pixelBytes)));
+  if (pixels == nullptr) {
+    *reason = kOutOfMemory;
+    return false;
+  }
+  const PictureRows rows = {pixels, stride, kRowsBottomUp};
+  const int result = ConvertPicturePixels(description, bytes, size, invertLevels, rows, rowDone, nullptr);
+  if (result != kPictureOk) {
+    free(pixels);
+    *reason = PictureFailure(result);
+    return false;
+  }
+  picture->description = description;
+  picture->pixels = pixels;
+  return true;
 }
 
 void ReleasePicture(DecodedPicture* picture) {
-  if (picture->infoBlock != nullptr) {
-    PlatformUnlockBlock(picture->infoBlock);
-    PlatformFreeBlock(picture->infoBlock);
-  }
-  if (picture->bitsBlock != nullptr) {
-    PlatformUnlockBlock(picture->bitsBlock);
-    PlatformFreeBlock(picture->bitsBlock);
-  }
-  memset(picture, 0, sizeof *picture);
+  free(picture->pixels);
+  picture->pixels = nullptr;
+}
+
+PalettePicture PalettePictureOf(const DecodedPicture& picture) {
+  const PictureDescription& d = picture.description;
+  return PalettePicture{d.width,      d.height,       d.usedEntries,
+                        d.palette,    picture.pixels, static_cast<uint64_t>(d.width),
+                        kRowsBottomUp};
 }

@@ -1,38 +1,40 @@
-// One picture file turned into the library's 8-bit bottom-up DIB.
+// One picture held in memory, decoded by the core's decoding layer into the
+// rows of an 8-bit bottom-up DIB: the converter's BMP files take them as they
+// are, its PNG files from the last row to the first.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
-#include "host/plugin_api.h"
+#include "formats/picture_decoder.h"
+#include "png/png_file.h"
 
 struct DecodedPicture {
-  BlockHandle infoBlock;  // BITMAPINFOHEADER and 256 palette entries
-  BlockHandle bitsBlock;  // one palette index a pixel, bottom row first
-  const uint8_t* info;
-  const uint8_t* pixels;
-  int width;
-  int height;
-  int usedEntries;  // palette entries the picture's kind can use: 2, 4 or 5
+  PictureDescription description;  // width, height, palette, used entries
+  uint8_t* pixels;                 // one palette index a pixel, bottom row first, rows `width` apart
 };
 
-extern const char* const kNotAPicture;
+// Reads the whole regular file at `path` into *bytes. False with the reason
+// for the user.
+bool ReadInputFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* reason);
 
-// Decodes `path` with the current settings. True with the picture in *picture
-// (release it with ReleasePicture), or false with the reason for the user.
-bool DecodePicture(const std::string& path, ProgressProc progress, intptr_t userData, DecodedPicture* picture,
-                   std::string* reason);
+// What the `size` bytes at `bytes`, a whole file or pack entry, are under
+// `settings`.
+PictureDescription DescribeInput(const uint8_t* bytes, uint64_t size, const PictureSettings& settings);
+
+// Whether a description is of a picture that can be converted: recognised,
+// and with pixels (an empty file passes as a sprite of width 0).
+bool IsConvertible(const PictureDescription& description);
+
+// Decodes the picture `description` tells of (from DescribeInput over the
+// same bytes). `rowDone` hears of every row. False with the reason for the
+// user; on success release the picture with ReleasePicture.
+bool DecodePicture(const PictureDescription& description, const uint8_t* bytes, uint64_t size,
+                   bool invertLevels, PictureRowDone rowDone, DecodedPicture* picture, std::string* reason);
 
 void ReleasePicture(DecodedPicture* picture);
 
-// Whether the file at `path` is a picture the current settings recognise,
-// with CurrentImage describing it.
-bool RecognisePicture(const std::string& path);
-
-// Why `path` cannot be read, or false when it can: it must be a regular file
-// that opens for reading.
-bool CannotBeRead(const std::string& path, std::string* reason);
-
-// Palette entries a recognised picture's kind can use, from CurrentImage.
-int UsedPaletteEntries();
+// The decoded picture as the PNG writer takes it.
+PalettePicture PalettePictureOf(const DecodedPicture& picture);

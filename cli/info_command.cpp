@@ -7,9 +7,9 @@
 
 #include "cli/decode_picture.h"
 #include "cli/input_files.h"
-#include "cli/pack_input.h"
+#include "cli/messages.h"
+#include "cli/pack_entries.h"
 #include "cli/progress_bar.h"
-#include "formats/image_kind.h"
 
 namespace {
 
@@ -29,37 +29,39 @@ const char* KindName(ImageKind kind) {
   return "PGD";
 }
 
-// "PGD 160x80, 2-bit, masked": the picture CurrentImage describes.
-std::string DescribeCurrentPicture() {
+// "PGD 160x80, 2-bit, masked".
+std::string PictureLine(const PictureDescription& picture) {
   // A sprite's transparency bits work as its mask.
-  const bool masked = CurrentImageMasked() || CurrentKind() == Sprite;
   char text[96];
-  snprintf(text, sizeof text, "%s %dx%d, %d-bit, %s", KindName(CurrentKind()), CurrentImage.width,
-           CurrentImage.height, CurrentImage.depth, masked ? "masked" : "unmasked");
+  snprintf(text, sizeof text, "%s %dx%d, %d-bit, %s", KindName(picture.kind), picture.width, picture.height,
+           picture.depth, PictureHasTransparency(picture) ? "masked" : "unmasked");
   return text;
 }
 
 // False with the reason when `path` is no picture.
-bool DescribePicture(const std::string& path, std::string* line) {
-  if (CannotBeRead(path, line)) return false;
-  if (!RecognisePicture(path)) {
-    *line = kNotAPicture;
+bool DescribeFile(const std::string& path, const PictureSettings& settings, std::string* line) {
+  std::vector<uint8_t> bytes;
+  if (!ReadInputFile(path, &bytes, line)) return false;
+  const PictureDescription picture = DescribeInput(bytes.data(), bytes.size(), settings);
+  if (!IsConvertible(picture)) {
+    *line = PictureFailure(picture.result);
     return false;
   }
-  *line = DescribeCurrentPicture();
+  *line = PictureLine(picture);
   return true;
 }
 
 // A line for the pack, then one for each entry: its method, its stored and
 // original sizes, and what picture it is when it is one. Entries that cannot
 // be read are reported on stderr. Returns how many failed.
-int ListPack(const std::string& path) {
-  PackTable table;
+int ListPack(const std::string& path, const PictureSettings& settings) {
+  PackInMemory pack;
   std::string reason;
-  if (!ReadPackFile(path, &table, &reason)) {
+  if (!ReadPack(path, &pack, &reason)) {
     ReportFailure(path, reason);
     return 1;
   }
+  const PackTable& table = pack.table;
   printf("%s: %s pack, %u %s\n", path.c_str(), PackKindName(table.kind), table.count,
          table.count == 1 ? "entry" : "entries");
   int failed = 0;
@@ -76,31 +78,35 @@ int ListPack(const std::string& path) {
                static_cast<unsigned long long>(entry.originalSize));
     }
     std::string line = name + ": " + sizes;
-    const int picture = RecogniseEntry(path, entry, &reason);
-    if (picture == 1) line += ", " + DescribeCurrentPicture();
+    std::vector<uint8_t> bytes;
+    const bool read = ReadPackEntry(pack, entry, &bytes, &reason);
+    if (read) {
+      const PictureDescription picture = DescribeInput(bytes.data(), bytes.size(), settings);
+      if (IsConvertible(picture)) line += ", " + PictureLine(picture);
+    }
     printf("%s\n", line.c_str());
-    if (picture < 0) {
+    if (!read) {
       ReportFailure(name, reason);
       ++failed;
     }
   }
-  FreePackTable(&table);
+  ReleasePack(&pack);
   return failed;
 }
 
 }  // namespace
 
 int RunInfo(const CliOptions& options) {
-  ApplyRecognitionSettings(options);
+  const PictureSettings settings = PictureSettingsOf(options);
   std::vector<std::string> files;
-  int failed = ExpandInputs(options.inputs, kPicturesAndPacks, &files, PrintReason);
+  int failed = ExpandInputs(options.inputs, kPicturesAndPacks, settings, &files, PrintReason);
   for (const std::string& path : files) {
     if (StartsLikePack(path)) {
-      failed += ListPack(path);
+      failed += ListPack(path, settings);
       continue;
     }
     std::string line;
-    if (!DescribePicture(path, &line)) ++failed;
+    if (!DescribeFile(path, settings, &line)) ++failed;
     PrintReason(path, line);
   }
   return failed == 0 ? kExitSuccess : kExitSomeFailed;

@@ -8,17 +8,14 @@
 
 #include <algorithm>
 
-#include "cli/pack_input.h"
-#include "host/plugin_api.h"
+#include "cli/pack_entries.h"
 
 namespace {
 
-const int kFilterBufferSize = 64;
-
 // Lists the picture files and packs of one folder; false with the reason
 // when it cannot be read.
-bool ListFolder(const std::string& folder, FolderFiles wanted, std::vector<std::string>* found,
-                std::string* reason) {
+bool ListFolder(const std::string& folder, FolderFiles wanted, const PictureSettings& settings,
+                std::vector<std::string>* found, std::string* reason) {
   DIR* directory = opendir(folder.c_str());
   if (directory == nullptr) {
     *reason = std::string("cannot be read: ") + strerror(errno);
@@ -31,7 +28,8 @@ bool ListFolder(const std::string& folder, FolderFiles wanted, std::vector<std::
     struct stat info;
     std::string path = JoinPath(folder, name);
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if ((wanted == kPicturesAndPacks && HasPictureExtension(name)) || IsPackFile(path)) names.push_back(name);
+    if ((wanted == kPicturesAndPacks && HasPictureExtension(name, settings)) || IsPackFile(path))
+      names.push_back(name);
   }
   closedir(directory);
   std::sort(names.begin(), names.end());
@@ -46,23 +44,13 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool HasPictureExtension(const std::string& name) {
-  // The plug-in's own filter, e.g. "*.PGD;*.PID;", follows the settings.
-  char filter[kFilterBufferSize];
-  int length = GetPluginInfo(2, filter, sizeof filter);
-  std::string patterns(filter, length > 0 ? static_cast<size_t>(length) : 0);
-  size_t start = 0;
-  while (start < patterns.size()) {
-    size_t end = patterns.find(';', start);
-    if (end == std::string::npos) end = patterns.size();
-    std::string pattern = patterns.substr(start, end - start);
-    start = end + 1;
-    if (pattern.size() < 2 || pattern[0] != '*') continue;
-    const std::string suffix = pattern.substr(1);  // ".PGD"
-    if (name.size() > suffix.size() &&
-        strcasecmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) == 0) {
+bool HasPictureExtension(const std::string& name, const PictureSettings& settings) {
+  const char* const extensions[3] = {".pgd", settings.iconSupport ? ".pid" : nullptr,
+                                     settings.spriteSupport ? ".psp" : nullptr};
+  for (const char* extension : extensions) {
+    const size_t length = extension != nullptr ? strlen(extension) : 0;
+    if (length > 0 && name.size() > length && strcasecmp(name.c_str() + name.size() - length, extension) == 0)
       return true;
-    }
   }
   return false;
 }
@@ -81,7 +69,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 int ExpandInputs(const std::vector<std::string>& arguments, FolderFiles wanted,
-                 std::vector<std::string>* files, InputFailure failure) {
+                 const PictureSettings& settings, std::vector<std::string>* files, InputFailure failure) {
   int failed = 0;
   for (const std::string& argument : arguments) {
     if (!IsFolder(argument)) {
@@ -90,7 +78,7 @@ int ExpandInputs(const std::vector<std::string>& arguments, FolderFiles wanted,
     }
     std::vector<std::string> found;
     std::string reason;
-    if (!ListFolder(argument, wanted, &found, &reason)) {
+    if (!ListFolder(argument, wanted, settings, &found, &reason)) {
       failure(argument, reason);
       ++failed;
     } else if (found.empty()) {

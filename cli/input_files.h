@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/picture_decoder.h"
+
 // Called for an argument that yields nothing to work on, with the reason.
 typedef void (*InputFailure)(const std::string& name, const std::string& reason);
 
@@ -17,14 +19,14 @@ enum FolderFiles { kPicturesAndPacks, kPacksOnly };
 // anything else stays as named and is checked when it is opened. Returns how
 // many arguments failed (reported through `failure`).
 int ExpandInputs(const std::vector<std::string>& arguments, FolderFiles wanted,
-                 std::vector<std::string>* files, InputFailure failure);
+                 const PictureSettings& settings, std::vector<std::string>* files, InputFailure failure);
 
 // Whether `path` names a folder.
 bool IsFolder(const std::string& path);
 
-// Whether `name` ends in an extension of the current extension filter
-// (*.PGD, and *.PID / *.PSP when icons / sprites are recognised), in any case.
-bool HasPictureExtension(const std::string& name);
+// Whether `name` ends in an extension the settings recognise: .pgd, and .pid
+// / .psp when icons / sprites are recognised, in any case.
+bool HasPictureExtension(const std::string& name, const PictureSettings& settings);
 
 // The last component of `path`.
 std::string BaseName(const std::string& path);

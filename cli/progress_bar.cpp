@@ -60,7 +60,7 @@ void ProgressBeginFile(int index, const std::string& name) {
   Draw(StepFor(index, 0));
 }
 
-int ProgressRow(int num, int denom, intptr_t) {
+int ProgressRow(int num, int denom, void*) {
   const double fraction = denom > 0 ? static_cast<double>(num + 1) / (denom + 1) : 1.0;
   Draw(StepFor(currentFile, fraction));
   return 0;  // never asks the conversion to stop

@@ -13,7 +13,7 @@ void StartProgress(int fileCount);
 // File `index` (0 first) named `name` begins.
 void ProgressBeginFile(int index, const std::string& name);
 // The conversion's progress callback: row `num` of rows 0 to `denom` is done.
-int ProgressRow(int num, int denom, intptr_t userData);
+int ProgressRow(int num, int denom, void* context);
 // Takes the bar off the line so that a message can be printed; the next
 // update draws it again.
 void ClearProgress();

@@ -27,6 +27,12 @@ add_library(dravello_image_plugin STATIC ${DRAVELLO_IMAGE_PLUGIN_SOURCES})
 target_compile_options(dravello_image_plugin PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
 target_link_libraries(dravello_image_plugin PUBLIC dravello_core)
 
+# The PNG writer, for the converter and the benchmarks that measure it.
+find_package(PNG)
+if(PNG_FOUND)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/png ${PROJECT_BINARY_DIR}/png)
+endif()
+
 # A build folder may take only some of the parts, e.g. the fuzzer's own
 # folder: -DDRAVELLO_NATIVE_PARTS=fuzz.
 set(DRAVELLO_NATIVE_PARTS "tests/unit;tests/threads;bench;fuzz;cli;tests/web" CACHE STRING "Native parts to build, where present")

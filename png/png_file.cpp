@@ -1,12 +1,9 @@
-#include "cli/png_encode.h"
+#include "png/png_file.h"
 
 #include <png.h>
 #include <setjmp.h>
 #include <string.h>
 #include <zlib.h>
-
-#include "formats/image_kind.h"
-#include "host/plugin_api.h"
 
 // How the rows are compressed, as measured on synthesised game pictures
 // (title screens, tiled fields, masked portraits, dithered photographs, text,
@@ -31,7 +28,7 @@ const uint64_t kTryBothBelow = 1u << 20;
 // The largest IDAT chunk: fewer chunks keep large files small.
 const uint64_t kLargestChunk = 1u << 20;
 
-char pngError[128];
+thread_local char pngError[128];
 
 void OnPngError(png_structp png, png_const_charp message) {
   strncpy(pngError, message, sizeof pngError - 1);
@@ -77,7 +74,7 @@ void PackRow(const uint8_t* indices, uint64_t width, int depth, uint8_t* packed)
 }
 
 struct PngJob {
-  const DecodedPicture* picture;
+  const PalettePicture* picture;
   bool transparentEntry;
   int depth;
   uint8_t* row;  // PackedRowBytes of the width
@@ -88,7 +85,7 @@ struct PngJob {
 // returns here through OnPngError, so nothing in this frame needs unwinding.
 bool WriteRows(png_structp png, png_infop pngInfo, const PngJob& job, std::vector<uint8_t>* out) {
   if (setjmp(png_jmpbuf(png))) return false;
-  const DecodedPicture& picture = *job.picture;
+  const PalettePicture& picture = *job.picture;
   const uint64_t width = static_cast<uint64_t>(picture.width);
   const uint64_t rowBytes = PackedRowBytes(width, job.depth);
   const uint64_t packedBytes = (rowBytes + 1) * static_cast<uint64_t>(picture.height);
@@ -102,11 +99,10 @@ bool WriteRows(png_structp png, png_infop pngInfo, const PngJob& job, std::vecto
   png_set_compression_buffer_size(
       png, static_cast<size_t>(packedBytes + 1024 < kLargestChunk ? packedBytes + 1024 : kLargestChunk));
   png_color palette[kTransparentIndex + 1];
-  const uint8_t* quads = picture.info + kBitmapInfoHeaderSize;  // blue, green, red, reserved
   for (int entry = 0; entry < picture.usedEntries; ++entry) {
-    palette[entry].red = quads[4 * entry + 2];
-    palette[entry].green = quads[4 * entry + 1];
-    palette[entry].blue = quads[4 * entry];
+    palette[entry].red = picture.palette[entry].red;
+    palette[entry].green = picture.palette[entry].green;
+    palette[entry].blue = picture.palette[entry].blue;
   }
   png_set_PLTE(png, pngInfo, palette, picture.usedEntries);
   png_byte alpha[kTransparentIndex + 1] = {255, 255, 255, 255, 0};
@@ -115,9 +111,8 @@ bool WriteRows(png_structp png, png_infop pngInfo, const PngJob& job, std::vecto
   }
   png_write_info(png, pngInfo);
   for (int y = 0; y < picture.height; ++y) {
-    // The DIB holds the bottom row first.
-    const uint64_t row = static_cast<uint64_t>(picture.height - 1 - y);
-    PackRow(picture.pixels + row * width, width, job.depth, job.row);
+    const uint64_t row = static_cast<uint64_t>(picture.order == kRowsBottomUp ? picture.height - 1 - y : y);
+    PackRow(picture.pixels + row * picture.stride, width, job.depth, job.row);
     png_write_row(png, job.row);
   }
   png_write_end(png, pngInfo);
@@ -144,7 +139,7 @@ int PngBitDepth(int usedEntries) {
   return 4;
 }
 
-bool EncodePngWith(const DecodedPicture& picture, bool transparentEntry, const PngCompression& compression,
+bool EncodePngWith(const PalettePicture& picture, bool transparentEntry, const PngCompression& compression,
                    std::vector<uint8_t>* out, std::string* reason) {
   pngError[0] = '\0';
   const int depth = PngBitDepth(picture.usedEntries);
@@ -157,7 +152,7 @@ bool EncodePngWith(const DecodedPicture& picture, bool transparentEntry, const P
   return true;
 }
 
-bool EncodePng(const DecodedPicture& picture, bool transparentEntry, std::vector<uint8_t>* out,
+bool EncodePng(const PalettePicture& picture, bool transparentEntry, std::vector<uint8_t>* out,
                std::string* reason) {
   std::vector<uint8_t> best;
   if (!EncodePngWith(picture, transparentEntry, kSmallestOfLevelNine[0], &best, reason)) return false;
