@@ -41,4 +41,5 @@ target_include_directories(dravello_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(dravello_core PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
 target_link_libraries(dravello_core PUBLIC dravello_platform ZLIB::ZLIB)
 
+add_subdirectory(${PROJECT_SOURCE_DIR}/png ${PROJECT_BINARY_DIR}/png)
 add_subdirectory(web)

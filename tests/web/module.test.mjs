@@ -57,6 +57,18 @@ for (const [title, settings] of settingsCases) {
     // Icons and sprites count only when their settings are on.
     assert.equal(compared, settings.icons ? 21 : 13);
   });
+
+  test(`every sample's PNG file equals the converter's, with ${title}`, () => {
+    for (const file of sampleFiles(paths)) {
+      const reference = convertWithConverter(paths.converter, file, settings, 'png');
+      for (const [name, bytes] of picturesOf(file)) {
+        const expected = reference.get(outputStem(name));
+        const png = dravello.png(bytes, settings);
+        assert.equal(png === null, expected === undefined, name);
+        if (png !== null) assert.ok(Buffer.from(png).equals(expected), `${name}: the PNG files differ`);
+      }
+    }
+  });
 }
 
 test('the sample packs hold the loose sample pictures, byte for byte', () => {
