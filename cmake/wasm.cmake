@@ -10,6 +10,12 @@ if(NOT EXISTS "${DRAVELLO_WASM_ZLIB_SOURCE}/zlib.h" OR NOT EXISTS "${DRAVELLO_WA
                       "(tools/web.sh does)")
 endif()
 
+
+# WebAssembly SIMD, which every current browser runs (Chrome and Edge 91,
+# Firefox 89, Safari 16.4 on): the page's RGBA rows use it, and the compiler
+# uses it wherever it can.
+add_compile_options(-msimd128)
+
 # Third-party code is built with its own warnings left alone.
 set(zlib_dir ${DRAVELLO_WASM_ZLIB_SOURCE})
 add_library(dravello_wasm_zlib STATIC

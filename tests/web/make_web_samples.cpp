@@ -2,7 +2,8 @@
 // made from the project's sample pictures and packs:
 //   FOLDER/samples/  every sample picture and sample pack;
 //   FOLDER/damaged/  one good picture beside damaged and unknown files;
-//   FOLDER/bench/    a stored FPK of about 40 KB holding 30 pictures.
+//   FOLDER/bench/    a stored FPK of about 40 KB holding 30 pictures, and
+//                    larger pictures and a pack for timing each kind.
 // Prints one line a file.
 #include <stdio.h>
 #include <sys/stat.h>
@@ -88,6 +89,36 @@ std::vector<SamplePicture> BenchPack(const std::vector<SamplePicture>& pictures)
   return {{"bench40k.fpk", "FPK pack of 30 stored pictures", BuildPack(PackFpk, entries)}};
 }
 
+// Levels that neither repeat nor run long, as in a dithered photograph.
+Bytes NoisyLevels(size_t count, int values, uint32_t seed) {
+  Bytes levels(count);
+  for (size_t i = 0; i < count; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    levels[i] = static_cast<uint8_t>((seed >> 16) % values);
+  }
+  return levels;
+}
+
+// The benchmark's files: a stored FPK of 30 pictures of every kind (about
+// 40 KB), pictures of each kind large enough to time, and a pack of one
+// large picture, LZSS and zlib.
+std::vector<SamplePicture> BenchFiles(const std::vector<SamplePicture>& pictures) {
+  const int side = 1024;
+  const size_t area = static_cast<size_t>(side) * side;
+  const Bytes shown = NoisyLevels(area, 2, 7);
+  Bytes large = BuildPgd2(side, side, NoisyLevels(area, 4, 1));
+  const Bytes largeSprite = BuildSprite(side, NoisyLevels(side * 8, 4, 3), NoisyLevels(side * 8, 2, 4));
+  std::vector<PackFileSpec> packed = {{"lzss.pgd", large, PackLzss}, {"zlib.pgd", large, PackZlib}};
+  std::vector<SamplePicture> files = BenchPack(pictures);
+  files.push_back({"large.pgd", "2-bit PGD, 1024 x 1024 of noise", large});
+  files.push_back({"large-masked.pgd", "masked 2-bit PGD, 1024 x 1024 of noise",
+                   BuildPgd2(side, side, NoisyLevels(area, 4, 2), &shown)});
+  files.push_back({"large-mono.pgd", "1-bit PGD, 1024 x 1024 of noise", BuildPgd1(side, side, shown)});
+  files.push_back({"large.psp", "PSP sprite, 1024 x 8 of noise", largeSprite});
+  files.push_back({"large.par", "PAR of the large PGD, LZSS and zlib", BuildPack(PackPar, packed)});
+  return files;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,7 +131,7 @@ int main(int argc, char** argv) {
   std::vector<SamplePicture> samples = BuildSamplePictures();
   const std::vector<SamplePicture> packs = BuildSamplePacks(samples);
   const std::vector<SamplePicture> damaged = DamagedFiles(samples);
-  const std::vector<SamplePicture> bench = BenchPack(samples);
+  const std::vector<SamplePicture> bench = BenchFiles(samples);
   samples.insert(samples.end(), packs.begin(), packs.end());
   return WriteAll(folder + "/samples", samples) && WriteAll(folder + "/damaged", damaged) &&
                  WriteAll(folder + "/bench", bench)

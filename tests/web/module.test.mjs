@@ -113,3 +113,45 @@ test('inversion swaps the levels and the transparent colour is the one asked for
   assert.deepEqual(Array.from(stored.subarray(ring, ring + 3)), [170, 170, 170]);
   assert.deepEqual(Array.from(shown.subarray(ring, ring + 3)), [85, 85, 85]);
 });
+
+// A masked 2-bit PGD of `width` x `height` with pseudo-random levels and
+// mask, built here (the header as the formats have it: magic "PMBP", file
+// size, depth 2, mask flag 1, width, height, 0, 1).
+function maskedPgd(width, height, seed) {
+  const pixels = width * height;
+  const bytes = new Uint8Array(20 + pixels / 4 + pixels / 8);
+  const view = new DataView(bytes.buffer);
+  view.setUint32(0, 0x50424d50, true);
+  view.setUint32(4, bytes.length, true);
+  bytes[8] = 2;
+  bytes[9] = 1;
+  view.setInt16(10, width, true);
+  view.setInt16(12, height, true);
+  view.setUint32(16, 1, true);
+  for (let at = 20; at < bytes.length; ++at) {
+    seed = (seed * 1103515245 + 12345) >>> 0;
+    bytes[at] = seed >>> 16;
+  }
+  return bytes;
+}
+
+test('pictures of small and uneven pixel counts convert as the converter does', (t) => {
+  const folder = fs.mkdtempSync(path.join(paths.samples, 'sizes-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  // 8 to 48 pixels, then one large enough for many steps of 16 pixels.
+  for (const [width, height] of [[8, 1], [8, 2], [8, 3], [16, 1], [24, 1], [8, 5], [40, 3], [2040, 7]]) {
+    const name = `odd${width}x${height}.pgd`;
+    const bytes = maskedPgd(width, height, width * 31 + height);
+    fs.writeFileSync(path.join(folder, name), bytes);
+    for (const checkerboard of [false, true]) {
+      const settings = { ...defaultSettings, checkerboard };
+      const reference = convertWithConverter(paths.converter, path.join(folder, name), settings, 'bmp');
+      const expected = decodeBmp(reference.get(outputStem(name)), checkerboard);
+      const rgba = dravello.rgba(bytes, settings, dravello.describe(bytes, settings));
+      // Compared byte for byte: in the module nothing is lost under alpha 0.
+      const withColour = decodeBmp(reference.get(outputStem(name)), false).rgba;
+      if (checkerboard) for (let at = 3; at < withColour.length; at += 4) withColour[at] = expected.rgba[at];
+      assert.deepEqual(rgba, withColour, `${name}, checkerboard ${checkerboard}`);
+    }
+  }
+});

@@ -39,6 +39,7 @@ export const texts = {
     kinds: { PGD: 'PGD 画像', PID: 'PID アイコン', PSP: 'PSP スプライト' },
     keys: '← → キーで画像を移動できます。',
     language: 'English',
+    cannotStart: 'このブラウザーでは Dravello を動かせません。WebAssembly SIMD に対応したブラウザー（Chrome・Edge 91、Firefox 89、Safari 16.4 以降）でお試しください',
     footer: 'Dravello はオフラインでも動きます。どの静的ホスティングにもそのまま置けます。',
     reasons: {
       notRecognised: 'P/ECE の画像でもパックでもありません',
@@ -91,6 +92,7 @@ export const texts = {
     kinds: { PGD: 'PGD picture', PID: 'PID icon', PSP: 'PSP sprite' },
     keys: 'The arrow keys move between pictures.',
     language: '日本語',
+    cannotStart: 'Dravello cannot run in this browser. It needs WebAssembly SIMD (Chrome and Edge 91, Firefox 89, Safari 16.4 or later)',
     footer: 'Dravello works offline and from any static host.',
     reasons: {
       notRecognised: 'not a P/ECE picture or pack',

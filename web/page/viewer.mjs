@@ -409,7 +409,15 @@ async function start() {
     dravello = module;
   });
   wire();
-  await ready;
+  try {
+    await ready;
+  } catch (error) {
+    // A browser without WebAssembly SIMD, or a host that serves the .wasm
+    // under another type.
+    $('empty').textContent = `${words.cannotStart} (${error.message})`;
+    document.body.dataset.state = 'failed';
+    return;
+  }
   await render();
 }
 
