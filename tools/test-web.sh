@@ -13,7 +13,7 @@ bash tools/web.sh
 
 native="$repo/build/web-native"
 if ! { cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  "-DDRAVELLO_NATIVE_PARTS=cli;tests/web" && ninja -C "$native" dravello make_web_samples; } \
+  "-DDRAVELLO_NATIVE_PARTS=cli;tests/web;bench/web" && ninja -C "$native" dravello make_web_samples; } \
   >"$native-build.log" 2>&1; then
   cat "$native-build.log"
   exit 1

@@ -50,9 +50,12 @@ function timeCalls(call) {
 
 // The same calls as the native program, on the module's exports with the
 // input already in its memory, as the native program has it.
-async function wasmTimes() {
+async function loadModule() {
   const { default: createDravello } = await import(path.join(paths.site, 'dravello.mjs'));
-  const m = await createDravello({ wasmBinary: fs.readFileSync(path.join(paths.site, 'dravello.wasm')) });
+  return createDravello({ wasmBinary: fs.readFileSync(path.join(paths.site, 'dravello.wasm')) });
+}
+
+function wasmTimes(m) {
   const flags = 1 | 2 | 4;
   const green = 0x00ff00;
   const times = new Map();
@@ -108,8 +111,10 @@ async function dropTimes() {
     let pictures = 0;
     for (let run = 0; run < 6; ++run) {
       let renders = await renderCount(page);
-      await page.click('#clear');
-      renders = await waitForRender(page, renders);
+      if (run > 0) {
+        await page.click('#clear');
+        renders = await waitForRender(page, renders);
+      }
       const before = await dropFiles(page, [pack]);
       await waitForRender(page, renders);
       const after = await page.evaluate(() => ({ at: performance.now(), ms: Number(document.body.dataset.openedInMs) }));
@@ -127,10 +132,21 @@ async function dropTimes() {
   }
 }
 
-const native = nativeTimes();
-const wasm = await wasmTimes();
+// Three rounds of both in turn, keeping each call's best time: other work on
+// the machine only ever adds to a time.
+const rounds = 3;
+const module = await loadModule();
+const native = new Map();
+const wasm = new Map();
+const keepBest = (best, times) => {
+  for (const [key, ns] of times) best.set(key, Math.min(best.get(key) ?? Infinity, ns));
+};
+for (let round = 0; round < rounds; ++round) {
+  keepBest(native, nativeTimes());
+  keepBest(wasm, wasmTimes(module));
+}
 console.log('Conversions through the page\'s C interface, natively and in node through the .wasm');
-console.log(`(node ${process.version}; each call repeated for ${milliseconds} ms)`);
+console.log(`(node ${process.version}; each call repeated for ${milliseconds} ms, the best of ${rounds} rounds)`);
 console.log('kind'.padEnd(34) + 'native µs'.padStart(12) + 'wasm µs'.padStart(12) + 'ratio'.padStart(8));
 for (const [key, title] of Object.entries(kinds)) {
   if (!native.has(key) || !wasm.has(key)) continue;
