@@ -35,7 +35,7 @@ endif()
 
 # A build folder may take only some of the parts, e.g. the fuzzer's own
 # folder: -DDRAVELLO_NATIVE_PARTS=fuzz.
-set(DRAVELLO_NATIVE_PARTS "tests/unit;tests/threads;bench;fuzz;cli;tests/web" CACHE STRING "Native parts to build, where present")
+set(DRAVELLO_NATIVE_PARTS "tests/unit;tests/threads;bench;fuzz;cli" CACHE STRING "Native parts to build, where present")
 foreach(part ${DRAVELLO_NATIVE_PARTS})
   if(EXISTS ${PROJECT_SOURCE_DIR}/${part}/CMakeLists.txt)
     add_subdirectory(${part})

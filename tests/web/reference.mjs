@@ -4,6 +4,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 export const defaultSettings = { icons: false, sprites: false, invert: true, transparent: '00ff00', checkerboard: false };
 
@@ -93,7 +94,7 @@ export function firstDifference(actual, expected) {
 
 // Where the tests find what tools/test-web.sh built.
 export function testPaths() {
-  const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+  const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
   return {
     repo,
     site: process.env.DRAVELLO_WEB_SITE ?? path.join(repo, 'build/web'),
