@@ -44,6 +44,10 @@ export async function openPage(session, query = '') {
   const page = await session.context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  // A Content-Security-Policy violation, a failed load or any error logged.
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
   await page.goto(`${session.url}${query}`);
   await page.waitForFunction(() => document.body.dataset.state === 'ready', null, { timeout: 20000 });
   return { page, errors };

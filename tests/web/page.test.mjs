@@ -88,18 +88,27 @@ test('every sample and sample pack opens with the converter\'s pixels, and setti
   await page.close();
 });
 
-test('settings given in the address apply to the first picture opened', async () => {
+test('settings given in the address apply to the first picture opened; a folder opens', async () => {
   const settings = { icons: true, sprites: true, invert: false, transparent: 'ff00ff', checkerboard: false };
-  const { page } = await openPage(session, '?icons=1&sprites=1&invert=0&transparent=ff00ff&checkerboard=0');
+  const { page, errors } = await openPage(session, '?icons=1&sprites=1&invert=0&transparent=ff00ff&checkerboard=0');
   const renders = await renderCount(page);
   await page.setInputFiles('#files', samples);
   await waitForRender(page, renders);
   assert.equal(await assertGalleryIsConverters(page, samples, settings), 21);
+  // A folder chosen opens as its files do.
+  const before = await renderCount(page);
+  await page.click('#clear');
+  await waitForRender(page, before);
+  const cleared = await renderCount(page);
+  await page.setInputFiles('#folder', path.join(paths.samples, 'samples'));
+  await waitForRender(page, cleared);
+  assert.equal(await page.$$eval('#gallery canvas[data-name]', (canvases) => canvases.length), 20);
   // The arrow keys move the large view along the gallery.
   const names = await page.$$eval('#gallery canvas[data-name]', (canvases) => canvases.map((canvas) => canvas.dataset.name));
   await page.keyboard.press('ArrowRight');
   await page.keyboard.press('ArrowRight');
   assert.equal(await page.$eval('#large', (canvas) => canvas.dataset.viewOf), names[2]);
+  assert.deepEqual(errors, []);
   await page.close();
 });
 
