@@ -7,7 +7,7 @@
 
 #include "archive/archive_api.h"
 #include "archive/entry_names.h"
-#include "archive/pack_input.h"
+#include "archive/host_pack_input.h"
 #include "packs/pack_reader.h"
 #include "platform/platform.h"
 

@@ -16,6 +16,8 @@ void SetDefaults(CliOptions* options) {
   options->spriteSupport = false;
   options->transparentPng = false;
   options->force = false;
+  options->quiet = false;
+  options->recursive = false;
 }
 
 int HexDigit(char c) {
@@ -57,7 +59,8 @@ bool OptionTakesValue(const std::string& name) {
 
 bool IsKnownOption(const std::string& name) {
   return OptionTakesValue(name) || name == "--no-invert" || name == "--icons" || name == "--sprites" ||
-         name == "--png-transparency" || name == "--force";
+         name == "--png-transparency" || name == "--force" || name == "-q" || name == "--quiet" ||
+         name == "-r" || name == "--recursive";
 }
 
 // Every option serves convert; a few serve the other commands too. Null when
@@ -65,8 +68,9 @@ bool IsKnownOption(const std::string& name) {
 const char* CommandsOfOption(const std::string& name, CliCommand command) {
   if (command == kCommandConvert) return nullptr;
   if (name == "--icons" || name == "--sprites") return command == kCommandInfo ? nullptr : "convert and info";
-  if (name == "-o" || name == "--output" || name == "--force")
+  if (name == "-o" || name == "--output" || name == "--force" || name == "-q" || name == "--quiet")
     return command == kCommandExtract ? nullptr : "convert and extract";
+  if (name == "-r" || name == "--recursive") return nullptr;
   return "convert";
 }
 
@@ -107,6 +111,10 @@ bool ApplyOption(const std::string& name, const std::string& value, CliOptions* 
     options->transparentPng = true;
   } else if (name == "--force") {
     options->force = true;
+  } else if (name == "-q" || name == "--quiet") {
+    options->quiet = true;
+  } else if (name == "-r" || name == "--recursive") {
+    options->recursive = true;
   } else {
     *error = "unknown option '" + name + "'";
     return false;

@@ -26,6 +26,8 @@ struct CliOptions {
   bool spriteSupport;
   bool transparentPng;  // palette entry 4 marked transparent in PNG output
   bool force;           // replace files that already exist
+  bool quiet;           // no summary line at the end
+  bool recursive;       // folders stand for their sub-folders' files too
 };
 
 // Fills *options from the arguments after the program name. Returns false with

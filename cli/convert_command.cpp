@@ -1,14 +1,11 @@
 #include "cli/convert_command.h"
 
-#include <stdio.h>
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cli/bmp_encode.h"
 #include "cli/decode_picture.h"
+#include "cli/file_system.h"
 #include "cli/input_files.h"
 #include "cli/output_file.h"
 #include "cli/output_names.h"
@@ -25,41 +22,36 @@ struct ConvertItem {
   std::vector<uint8_t> entryBytes;  // a pack entry's original bytes, decoded once
   PictureDescription entryPicture;  // what they are
   std::string shownName;            // in messages and on the progress bar
-  std::string namedAs;  // the path the output is named for: the file, or the entry beside its pack
+  OutputSource output;              // where its output goes, and the name it is named for
 };
 
-bool Exists(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+// Where the outputs of `file` go: next to it, or under the -o folder in the
+// same sub-folder as the file under the folder named; a pack's pictures in
+// a batch of several inputs in a folder of the pack's name.
+std::string OutputFolderOf(const OutputPlan& plan, const InputFile& file, bool isPack, bool batch) {
+  if (plan.mode != kOutputIntoFolder) return FolderOf(file.path);
+  const std::string folder = JoinPath(plan.folder, file.relativeFolder);
+  return isPack && batch ? JoinPath(folder, BaseName(file.path)) + "/" : folder;
 }
 
 // Adds the pictures among the pack's entries, recognised as loose files are,
 // each with its bytes: an entry is decoded once. A pack named on the command
 // line must hold one; one found in a folder may hold none. Returns how many
 // failures were reported.
-int AddPackPictures(const std::string& packPath, bool named, const PictureSettings& settings,
+int AddPackPictures(const InputFile& file, const std::string& outputFolder, const PictureSettings& settings,
                     std::vector<ConvertItem>* items) {
   PackInMemory pack;
   std::string reason;
-  if (!ReadPack(packPath, &pack, &reason)) {
-    ReportFailure(packPath, reason);
+  if (!ReadPack(file.path, &pack, &reason)) {
+    ReportFailure(file.path, reason);
     return 1;
   }
   int failed = 0;
   const size_t before = items->size();
   for (uint32_t i = 0; i < pack.table.count; ++i) {
     const PackEntry& entry = pack.table.entries[i];
-    ConvertItem item = {packPath,
-                        true,
-                        {},
-                        {},
-                        EntryShownName(packPath, entry),
-                        JoinPath(FolderOf(packPath), SafeFileName(entry))};
+    ConvertItem item = {
+        file.path, true, {}, {}, EntryShownName(file.path, entry), {outputFolder, SafeFileName(entry)}};
     if (!ReadPackEntry(pack, entry, &item.entryBytes, &reason)) {
       ReportFailure(item.shownName, reason);
       ++failed;
@@ -69,8 +61,8 @@ int AddPackPictures(const std::string& packPath, bool named, const PictureSettin
     if (IsConvertible(item.entryPicture)) items->push_back(std::move(item));
   }
   ReleasePack(&pack);
-  if (named && failed == 0 && items->size() == before) {
-    ReportFailure(packPath, "holds no P/ECE pictures");
+  if (file.named && failed == 0 && items->size() == before) {
+    ReportFailure(file.path, "holds no P/ECE pictures");
     ++failed;
   }
   return failed;
@@ -92,34 +84,35 @@ bool DecodeItem(const ConvertItem& item, const CliOptions& options, DecodedPictu
                        reason);
 }
 
-bool ConvertOne(const ConvertItem& item, const std::string& output, const CliOptions& options,
-                OutputFormat format, std::string* reason) {
-  if (!options.force && Exists(output)) {
-    *reason = output + " already exists (use --force to replace it)";
-    return false;
+// Converts one item into `output`. kOutputFailed with the reason when the
+// picture cannot be had or written.
+WriteOutcome ConvertOne(const ConvertItem& item, const std::string& output, const CliOptions& options,
+                        OutputFormat format, OutputTally* tally, std::string* folder, std::string* reason) {
+  if (!options.force && PathExists(output)) {
+    ++tally->skipped;
+    return kOutputSkipped;
   }
   DecodedPicture picture;
-  if (!DecodeItem(item, options, &picture, reason)) return false;
-  bool done = false;
+  if (!DecodeItem(item, options, &picture, reason)) return kOutputFailed;
+  WriteOutcome outcome = kOutputFailed;
   if (format == kFormatBmp) {
     // The pixel rows already are the BMP's rows: they go out as they are.
     uint8_t headers[kBmpHeadersSize];
     if (BuildBmpHeaders(picture.description, headers, reason)) {
-      const OutputPiece pieces[2] = {
-          {headers, sizeof headers},
-          {picture.pixels,
-           PictureRowsSize(picture.description, static_cast<uint64_t>(picture.description.width))}};
-      done = WriteOutputFile(output, pieces, 2, options.force, reason);
+      const uint64_t rows =
+          PictureRowsSize(picture.description, static_cast<uint64_t>(picture.description.width));
+      const OutputPiece pieces[2] = {{headers, sizeof headers}, {picture.pixels, rows}};
+      outcome = WriteOutput(output, pieces, 2, options.force, tally, folder, reason);
     }
   } else {
     std::vector<uint8_t> png;
     if (EncodePng(PalettePictureOf(picture), options.transparentPng, &png, reason)) {
       const OutputPiece piece = {png.data(), png.size()};
-      done = WriteOutputFile(output, &piece, 1, options.force, reason);
+      outcome = WriteOutput(output, &piece, 1, options.force, tally, folder, reason);
     }
   }
   ReleasePicture(&picture);
-  return done;
+  return outcome;
 }
 
 }  // namespace
@@ -127,42 +120,60 @@ bool ConvertOne(const ConvertItem& item, const std::string& output, const CliOpt
 int RunConvert(const CliOptions& options) {
   const PictureSettings settings = PictureSettingsOf(options);
   // A folder or a pack stands for several pictures.
-  bool several = options.inputs.size() > 1;
-  for (const std::string& input : options.inputs)
-    several = several || IsFolder(input) || StartsLikePack(input);
+  bool batch = options.inputs.size() > 1;
+  for (const std::string& input : options.inputs) batch = batch || IsFolder(input);
+  bool several = batch;
+  for (const std::string& input : options.inputs) several = several || StartsLikePack(input);
 
   OutputPlan plan;
   std::string error;
-  bool usageFault = false;
-  if (!PlanOutput(options, several, &plan, &error, &usageFault)) {
-    fprintf(stderr, "dravello: %s\n", error.c_str());
-    return usageFault ? kExitUsage : kExitSomeFailed;
+  if (!PlanOutput(options, several, &plan, &error)) {
+    WriteStderr("dravello: " + error + "\n");
+    return kExitUsage;
   }
 
-  std::vector<std::string> files;
-  int failed = ExpandInputs(options.inputs, kPicturesAndPacks, settings, &files, ReportFailure);
+  std::vector<InputFile> files;
+  int failed =
+      ExpandInputs(options.inputs, kPicturesAndPacks, settings, options.recursive, &files, ReportFailure);
   std::vector<ConvertItem> items;
-  for (const std::string& file : files) {
-    if (StartsLikePack(file)) {
-      const bool named =
-          std::find(options.inputs.begin(), options.inputs.end(), file) != options.inputs.end();
-      failed += AddPackPictures(file, named, settings, &items);
+  for (const InputFile& file : files) {
+    if (StartsLikePack(file.path)) {
+      failed += AddPackPictures(file, OutputFolderOf(plan, file, true, batch), settings, &items);
     } else {
-      items.push_back({file, false, {}, {}, file, file});
+      items.push_back({file.path,
+                       false,
+                       {},
+                       {},
+                       file.path,
+                       {OutputFolderOf(plan, file, false, batch), BaseName(file.path)}});
     }
   }
 
-  std::vector<std::string> namedAs;
-  for (const ConvertItem& item : items) namedAs.push_back(item.namedAs);
-  const std::vector<std::string> outputs = OutputPathsFor(plan, namedAs);
+  std::vector<OutputSource> sources;
+  for (const ConvertItem& item : items) sources.push_back(item.output);
+  const std::vector<std::string> outputs = OutputPathsFor(plan, sources);
+  OutputTally tally = NoOutputYet();
   StartProgress(static_cast<int>(items.size()));
   for (size_t i = 0; i < items.size(); ++i) {
     ProgressBeginFile(static_cast<int>(i), items[i].shownName);
+    std::string folder;
     std::string reason;
-    if (ConvertOne(items[i], outputs[i], options, plan.format, &reason)) continue;
-    ReportFailure(items[i].shownName, reason);
-    ++failed;
+    const WriteOutcome outcome =
+        ConvertOne(items[i], outputs[i], options, plan.format, &tally, &folder, &reason);
+    if (outcome == kOutputFolderRefused) {
+      // Every later picture would fail alike: one line for the folder.
+      ReportFailure(folder, reason);
+      ++failed;
+      break;
+    }
+    if (outcome == kOutputFailed) {
+      ReportFailure(items[i].shownName, reason);
+      ++failed;
+    }
   }
   FinishProgress();
+  tally.failed = failed;
+  if (!options.quiet && tally.written + tally.skipped > 0)
+    WriteStderr(OutputSummary(tally, "picture", OutputPlace(plan)) + "\n");
   return failed == 0 ? kExitSuccess : kExitSomeFailed;
 }

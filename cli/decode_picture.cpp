@@ -1,43 +1,16 @@
 #include "cli/decode_picture.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "cli/file_system.h"
 #include "cli/messages.h"
 
 bool ReadInputFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* reason) {
-  bytes->clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    *reason = std::string("cannot be read: ") + strerror(errno);
-    return false;
-  }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    *reason = "cannot be read: not a regular file";
-    return false;
-  }
-  bytes->resize(static_cast<size_t>(info.st_size));
-  uint64_t done = 0;
-  while (done < bytes->size()) {
-    const ssize_t got = pread(fd, bytes->data() + done, bytes->size() - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<uint64_t>(got);
-  }
-  const int readError = errno;
-  close(fd);
-  if (done != bytes->size()) {
-    *reason = std::string("cannot be read: ") + (done < bytes->size() ? strerror(readError) : "it changed");
-    bytes->clear();
-    return false;
-  }
-  return true;
+  std::string message;
+  if (ReadWholeFile(path, bytes, &message) == kFileOk) return true;
+  *reason = "cannot be read: " + message;
+  return false;
 }
 
 PictureDescription DescribeInput(const uint8_t* bytes, uint64_t size, const PictureSettings& settings) {

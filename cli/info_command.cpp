@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/decode_picture.h"
+#include "cli/file_system.h"
 #include "cli/input_files.h"
 #include "cli/messages.h"
 #include "cli/pack_entries.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-void PrintReason(const std::string& name, const std::string& reason) {
-  printf("%s: %s\n", name.c_str(), reason.c_str());
+void PrintLine(const std::string& name, const std::string& description) {
+  WriteStdout(name + ": " + description + "\n");
 }
 
 const char* KindName(ImageKind kind) {
@@ -62,8 +63,8 @@ int ListPack(const std::string& path, const PictureSettings& settings) {
     return 1;
   }
   const PackTable& table = pack.table;
-  printf("%s: %s pack, %u %s\n", path.c_str(), PackKindName(table.kind), table.count,
-         table.count == 1 ? "entry" : "entries");
+  WriteStdout(path + ": " + PackKindName(table.kind) + " pack, " + std::to_string(table.count) +
+              (table.count == 1 ? " entry\n" : " entries\n"));
   int failed = 0;
   for (uint32_t i = 0; i < table.count; ++i) {
     const PackEntry& entry = table.entries[i];
@@ -84,7 +85,7 @@ int ListPack(const std::string& path, const PictureSettings& settings) {
       const PictureDescription picture = DescribeInput(bytes.data(), bytes.size(), settings);
       if (IsConvertible(picture)) line += ", " + PictureLine(picture);
     }
-    printf("%s\n", line.c_str());
+    WriteStdout(line + "\n");
     if (!read) {
       ReportFailure(name, reason);
       ++failed;
@@ -98,16 +99,22 @@ int ListPack(const std::string& path, const PictureSettings& settings) {
 
 int RunInfo(const CliOptions& options) {
   const PictureSettings settings = PictureSettingsOf(options);
-  std::vector<std::string> files;
-  int failed = ExpandInputs(options.inputs, kPicturesAndPacks, settings, &files, PrintReason);
-  for (const std::string& path : files) {
-    if (StartsLikePack(path)) {
-      failed += ListPack(path, settings);
+  std::vector<InputFile> files;
+  int failed =
+      ExpandInputs(options.inputs, kPicturesAndPacks, settings, options.recursive, &files, ReportFailure);
+  for (const InputFile& file : files) {
+    if (StartsLikePack(file.path)) {
+      failed += ListPack(file.path, settings);
       continue;
     }
+    // Only description lines go to stdout, so that scripts can read them.
     std::string line;
-    if (!DescribeFile(path, settings, &line)) ++failed;
-    PrintReason(path, line);
+    if (DescribeFile(file.path, settings, &line)) {
+      PrintLine(file.path, line);
+    } else {
+      ReportFailure(file.path, line);
+      ++failed;
+    }
   }
   return failed == 0 ? kExitSuccess : kExitSomeFailed;
 }

@@ -1,48 +1,46 @@
 #include "cli/input_files.h"
 
-#include <dirent.h>
-#include <errno.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
+#include "cli/file_system.h"
 #include "cli/pack_entries.h"
 
 namespace {
 
-// Lists the picture files and packs of one folder; false with the reason
-// when it cannot be read.
-bool ListFolder(const std::string& folder, FolderFiles wanted, const PictureSettings& settings,
-                std::vector<std::string>* found, std::string* reason) {
-  DIR* directory = opendir(folder.c_str());
-  if (directory == nullptr) {
-    *reason = std::string("cannot be read: ") + strerror(errno);
+// Adds the picture files and packs of one folder, and with `recursive` of
+// its sub-folders, in the order of their names; false with the reason when
+// the folder cannot be read.
+bool ListFolderFiles(const std::string& folder, const std::string& relative, FolderFiles wanted,
+                     const PictureSettings& settings, bool recursive, std::vector<InputFile>* found,
+                     std::string* reason) {
+  std::vector<FolderEntry> entries;
+  std::string message;
+  if (ListFolder(folder, &entries, &message) != kFileOk) {
+    *reason = "cannot be read: " + message;
     return false;
   }
-  std::vector<std::string> names;
-  while (struct dirent* entry = readdir(directory)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat info;
-    std::string path = JoinPath(folder, name);
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if ((wanted == kPicturesAndPacks && HasPictureExtension(name, settings)) || IsPackFile(path))
-      names.push_back(name);
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  for (const FolderEntry& entry : entries) {
+    const std::string path = JoinPath(folder, entry.name);
+    if (entry.kind == kPathFolder && recursive) {
+      std::string ignored;
+      ListFolderFiles(path, relative + entry.name + "/", wanted, settings, true, found, &ignored);
+    } else if (entry.kind == kPathRegularFile &&
+               ((wanted == kPicturesAndPacks && HasPictureExtension(entry.name, settings)) ||
+                IsPackFile(path))) {
+      found->push_back({path, relative, false});
+    }
   }
-  closedir(directory);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) found->push_back(JoinPath(folder, name));
   return true;
 }
 
 }  // namespace
 
-bool IsFolder(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+bool IsFolder(const std::string& path) { return IsFolderPath(path); }
 
 bool HasPictureExtension(const std::string& name, const PictureSettings& settings) {
   const char* const extensions[3] = {".pgd", settings.iconSupport ? ".pid" : nullptr,
@@ -57,35 +55,43 @@ bool HasPictureExtension(const std::string& name, const PictureSettings& setting
 
 std::string BaseName(const std::string& path) {
   std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  size_t slash = trimmed.rfind('/');
+  while (trimmed.size() > 1 && IsPathSeparator(trimmed.back())) trimmed.pop_back();
+  size_t slash = LastPathSeparator(trimmed);
   return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  if (folder.back() == '/') return folder + name;
+  if (IsPathSeparator(folder.back())) return folder + name;
   return folder + "/" + name;
 }
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = LastPathSeparator(path);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 int ExpandInputs(const std::vector<std::string>& arguments, FolderFiles wanted,
-                 const PictureSettings& settings, std::vector<std::string>* files, InputFailure failure) {
+                 const PictureSettings& settings, bool recursive, std::vector<InputFile>* files,
+                 InputFailure failure) {
   int failed = 0;
   for (const std::string& argument : arguments) {
     if (!IsFolder(argument)) {
-      files->push_back(argument);
+      files->push_back({argument, "", true});
       continue;
     }
-    std::vector<std::string> found;
+    std::vector<InputFile> found;
     std::string reason;
-    if (!ListFolder(argument, wanted, settings, &found, &reason)) {
+    if (!ListFolderFiles(argument, "", wanted, settings, recursive, &found, &reason)) {
       failure(argument, reason);
       ++failed;
     } else if (found.empty()) {
-      failure(argument,
-              wanted == kPacksOnly
-                  ? "holds no packs"
-                  : "holds no picture files (*.pgd; *.pid with --icons, *.psp with --sprites) or packs");
+      const char* where = recursive ? ", nor do its sub-folders" : "";
+      failure(argument, wanted == kPacksOnly
+                            ? std::string("holds no packs") + where
+                            : std::string("holds no picture files (*.pgd; *.pid with --icons, "
+                                          "*.psp with --sprites) or packs") +
+                                  where);
       ++failed;
     } else {
       files->insert(files->end(), found.begin(), found.end());

@@ -1,5 +1,5 @@
 // The files a command works on: the files named, and the picture files and
-// packs of every folder named.
+// packs of every folder named (and of its sub-folders, when asked).
 #pragma once
 
 #include <string>
@@ -13,13 +13,22 @@ typedef void (*InputFailure)(const std::string& name, const std::string& reason)
 // What a folder stands for.
 enum FolderFiles { kPicturesAndPacks, kPacksOnly };
 
-// Expands `arguments` in order: a folder gives the files in it (not in its
-// subfolders) that are packs by their content or, for kPicturesAndPacks,
-// have an extension the current settings recognise, sorted by name;
-// anything else stays as named and is checked when it is opened. Returns how
-// many arguments failed (reported through `failure`).
+// One file to work on.
+struct InputFile {
+  std::string path;
+  std::string relativeFolder;  // where it lies under the folder named ("" or "sub/"), kept in the output
+  bool named;                  // named on the command line itself, not found in a folder
+};
+
+// Expands `arguments` in order: a folder gives the files in it that are
+// packs by their content or, for kPicturesAndPacks, have an extension the
+// settings recognise, sorted by name; with `recursive` its sub-folders' too,
+// each where it stands in the order of names. Anything else stays as named
+// and is checked when it is opened. Returns how many arguments failed
+// (reported through `failure`).
 int ExpandInputs(const std::vector<std::string>& arguments, FolderFiles wanted,
-                 const PictureSettings& settings, std::vector<std::string>* files, InputFailure failure);
+                 const PictureSettings& settings, bool recursive, std::vector<InputFile>* files,
+                 InputFailure failure);
 
 // Whether `path` names a folder.
 bool IsFolder(const std::string& path);
@@ -33,3 +42,7 @@ std::string BaseName(const std::string& path);
 
 // `folder` and `name` joined by one slash.
 std::string JoinPath(const std::string& folder, const std::string& name);
+
+// The folder part of `path` with its last separator ("a/b/" of "a/b/c"), or
+// "" for a bare name.
+std::string FolderOf(const std::string& path);

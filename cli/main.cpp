@@ -6,15 +6,17 @@
 
 #include "cli/cli_options.h"
 #include "cli/convert_command.h"
+#include "cli/dravello_main.h"
 #include "cli/extract_command.h"
+#include "cli/file_system.h"
 #include "cli/info_command.h"
 #include "cli/usage.h"
 
-int main(int argc, char** argv) {
+int DravelloMain(int argc, char** argv) {
   CliOptions options;
   std::string error;
   if (!ParseCliOptions(argc - 1, argv + 1, &options, &error)) {
-    fprintf(stderr, "dravello: %s\nTry 'dravello --help'.\n", error.c_str());
+    WriteStderr("dravello: " + error + "\nTry 'dravello --help'.\n");
     return kExitUsage;
   }
   switch (options.command) {

@@ -1,50 +1,55 @@
 #include "cli/output_file.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <string.h>
-#include <unistd.h>
+#include "cli/input_files.h"
 
 namespace {
 
-bool WriteAll(int fd, const uint8_t* data, uint64_t size) {
-  uint64_t done = 0;
-  while (done < size) {
-    uint64_t chunk = size - done;
-    if (chunk > (1u << 30)) chunk = 1u << 30;
-    ssize_t wrote = write(fd, data + done, static_cast<size_t>(chunk));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote == 0) errno = EIO;
-    if (wrote <= 0) return false;
-    done += static_cast<uint64_t>(wrote);
-  }
-  return true;
+std::string Counted(int count, const std::string& noun) {
+  if (count == 1) return "1 " + noun;
+  const std::string plural =
+      noun.size() > 1 && noun.back() == 'y' ? noun.substr(0, noun.size() - 1) + "ies" : noun + "s";
+  return std::to_string(count) + " " + plural;
 }
 
 }  // namespace
 
-bool WriteOutputFile(const std::string& path, const OutputPiece* pieces, int count, bool replace,
-                     std::string* reason) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
-  int fd = open(path.c_str(), flags, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST) {
-      *reason = path + " already exists (use --force to replace it)";
-    } else {
-      *reason = "cannot write " + path + ": " + strerror(errno);
+WriteOutcome WriteOutput(const std::string& path, const OutputPiece* pieces, int count, bool replace,
+                         OutputTally* tally, std::string* folder, std::string* reason) {
+  const std::string where = FolderOf(path);
+  std::string message;
+  if (!where.empty() && tally->folders.count(where) == 0) {
+    if (MakeFolders(where, &message) != kFileOk) {
+      *folder = where;
+      *reason = "cannot create the folder: " + message;
+      return kOutputFolderRefused;
     }
-    return false;
+    tally->folders.insert(where);
   }
-  bool written = true;
-  for (int i = 0; i < count && written; ++i) written = WriteAll(fd, pieces[i].data, pieces[i].size);
-  int writeError = written ? 0 : errno;
-  if (close(fd) != 0 && written) {
-    written = false;
-    writeError = errno;
+  const FileResult result = WriteWholeFile(path, pieces, count, replace, &message);
+  switch (result) {
+    case kFileOk:
+      ++tally->written;
+      return kOutputWritten;
+    case kFileExists:
+      ++tally->skipped;
+      return kOutputSkipped;
+    case kFileRefused:
+    case kFileNotFound:
+      *folder = where.empty() ? "./" : where;
+      *reason = "cannot write into the folder: " + message;
+      return kOutputFolderRefused;
+    default:
+      ++tally->failed;
+      *reason = "cannot write " + path + ": " + message;
+      return kOutputFailed;
   }
-  if (!written) {
-    unlink(path.c_str());
-    *reason = "cannot write " + path + ": " + strerror(writeError);
-  }
-  return written;
+}
+
+std::string OutputSummary(const OutputTally& tally, const std::string& noun, const std::string& place) {
+  std::string line = Counted(tally.written, noun) + " written " +
+                     (place.compare(0, 5, "next ") == 0 ? place : "to " + place);
+  std::string notes;
+  if (tally.skipped > 0) notes = std::to_string(tally.skipped) + " skipped: already there; use --force";
+  if (tally.failed > 0) notes += (notes.empty() ? "" : "; ") + std::to_string(tally.failed) + " failed";
+  return notes.empty() ? line : line + " (" + notes + ")";
 }

@@ -1,13 +1,12 @@
 #include "cli/output_names.h"
 
-#include <errno.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <map>
 #include <set>
 
+#include "cli/file_system.h"
 #include "cli/input_files.h"
 
 namespace {
@@ -17,7 +16,7 @@ const char* Extension(OutputFormat format) { return format == kFormatBmp ? ".bmp
 // The format a file name's extension asks for, or kFormatFromName for none.
 OutputFormat FormatOfName(const std::string& name) {
   const size_t dot = name.rfind('.');
-  const size_t slash = name.rfind('/');
+  const size_t slash = LastPathSeparator(name);
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return kFormatFromName;
   const char* extension = name.c_str() + dot;
   if (strcasecmp(extension, ".png") == 0) return kFormatPng;
@@ -25,48 +24,41 @@ OutputFormat FormatOfName(const std::string& name) {
   return kFormatFromName;
 }
 
-bool EnsureFolder(const std::string& folder, std::string* error) {
-  if (IsFolder(folder)) return true;
-  if (mkdir(folder.c_str(), 0777) == 0) return true;
-  *error = folder + ": cannot create the folder: " + strerror(errno);
-  return false;
-}
-
 }  // namespace
 
-bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::string* error,
-                bool* usageFault) {
-  plan->intoFolder = true;
+bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::string* error) {
+  plan->mode = kOutputBesideSources;
   plan->folder.clear();
   plan->file.clear();
   plan->format = options.format == kFormatFromName ? kFormatPng : options.format;
-  *usageFault = true;
   if (!options.outputGiven) return true;
 
   const std::string& output = options.output;
-  const bool namesFolder = IsFolder(output) || output.back() == '/';
-  if (several || namesFolder) {
-    struct stat info;
-    if (!namesFolder && stat(output.c_str(), &info) == 0) {
-      *error = "-o must name a folder when several pictures are converted, and '" + output + "' is a file";
-      return false;
-    }
-    plan->folder = output;
-    *usageFault = false;
-    return EnsureFolder(output, error);
-  }
-
-  plan->intoFolder = false;
-  plan->file = output;
+  const PathKind kind = KindOfPath(output);
   const OutputFormat named = FormatOfName(output);
-  if (options.format == kFormatFromName) {
-    if (named == kFormatFromName) {
-      *error = "cannot tell the output format from '" + output +
-               "': name it .png or .bmp, use --format, or end a folder's name with /";
+  const bool namesFolder = kind == kPathFolder || IsPathSeparator(output.back()) || named == kFormatFromName;
+  if (namesFolder) {
+    std::string bare = output;
+    while (bare.size() > 1 && IsPathSeparator(bare.back())) bare.pop_back();
+    if (kind != kPathFolder && KindOfPath(bare) != kPathMissing) {
+      *error = "-o must name a folder here, and '" + bare + "' is a file";
       return false;
     }
+    plan->mode = kOutputIntoFolder;
+    plan->folder = output;
+    return true;
+  }
+  if (several) {
+    *error = kind != kPathMissing
+                 ? "-o must name a folder when several pictures are converted, and '" + output + "' is a file"
+                 : "-o '" + output + "' names one file, and several pictures are converted: name a folder";
+    return false;
+  }
+  plan->mode = kOutputOneFile;
+  plan->file = output;
+  if (options.format == kFormatFromName) {
     plan->format = named;
-  } else if (named != kFormatFromName && named != options.format) {
+  } else if (named != options.format) {
     *error = "'" + output + "' does not match --format " + (options.format == kFormatBmp ? "bmp" : "png");
     return false;
   }
@@ -77,25 +69,33 @@ bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::
   return true;
 }
 
-bool PlanExtractFolder(const CliOptions& options, std::string* error, bool* usageFault) {
-  struct stat info;
-  *usageFault = !IsFolder(options.output) && stat(options.output.c_str(), &info) == 0;
-  if (*usageFault) {
-    *error = "-o must name a folder for extract, and '" + options.output + "' is a file";
+bool PlanExtractFolder(const CliOptions& options, std::string* error) {
+  std::string bare = options.output;
+  while (bare.size() > 1 && IsPathSeparator(bare.back())) bare.pop_back();
+  if (!IsFolder(bare) && KindOfPath(bare) != kPathMissing) {
+    *error = "-o must name a folder for extract, and '" + bare + "' is a file";
     return false;
   }
-  return EnsureFolder(options.output, error);
+  return true;
+}
+
+std::string OutputPlace(const OutputPlan& plan) {
+  switch (plan.mode) {
+    case kOutputIntoFolder:
+      return IsPathSeparator(plan.folder.back()) ? plan.folder : plan.folder + "/";
+    case kOutputOneFile:
+      return plan.file;
+    case kOutputBesideSources:
+      break;
+  }
+  return "next to their files";
 }
 
 namespace {
 
-// Where the picture read from `input` goes, named `name` plus the format's
-// extension.
-std::string OutputPathNamed(const OutputPlan& plan, const std::string& input, const std::string& name) {
-  const std::string file = name + Extension(plan.format);
-  if (!plan.folder.empty()) return JoinPath(plan.folder, file);
-  const size_t slash = input.rfind('/');
-  return slash == std::string::npos ? file : input.substr(0, slash + 1) + file;
+// The output for `source` named `name` plus the format's extension.
+std::string OutputPathNamed(const OutputPlan& plan, const OutputSource& source, const std::string& name) {
+  return JoinPath(source.folder, name + Extension(plan.format));
 }
 
 std::string Stem(const std::string& name) {
@@ -105,7 +105,7 @@ std::string Stem(const std::string& name) {
 
 // Where the extension of the path's last component starts, or its end.
 size_t ExtensionStart(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = LastPathSeparator(path);
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = path.rfind('.');
   return dot != std::string::npos && dot > nameStart ? dot : path.size();
@@ -113,19 +113,19 @@ size_t ExtensionStart(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> OutputPathsFor(const OutputPlan& plan, const std::vector<std::string>& inputs) {
+std::vector<std::string> OutputPathsFor(const OutputPlan& plan, const std::vector<OutputSource>& sources) {
   std::vector<std::string> paths;
-  if (!plan.intoFolder) {
-    paths.assign(inputs.size(), plan.file);
+  if (plan.mode == kOutputOneFile) {
+    paths.assign(sources.size(), plan.file);
     return paths;
   }
   std::map<std::string, int> uses;
-  for (const std::string& input : inputs) {
-    paths.push_back(OutputPathNamed(plan, input, Stem(BaseName(input))));
+  for (const OutputSource& source : sources) {
+    paths.push_back(OutputPathNamed(plan, source, Stem(source.name)));
     ++uses[paths.back()];
   }
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    if (uses[paths[i]] > 1) paths[i] = OutputPathNamed(plan, inputs[i], BaseName(inputs[i]));
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (uses[paths[i]] > 1) paths[i] = OutputPathNamed(plan, sources[i], sources[i].name);
   }
   MakePathsDistinct(&paths);
   return paths;

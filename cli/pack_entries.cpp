@@ -1,11 +1,9 @@
 #include "cli/pack_entries.h"
 
-#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "cli/decode_picture.h"
+#include "cli/file_system.h"
 #include "cli/messages.h"
 #include "platform/platform.h"
 
@@ -15,32 +13,24 @@ namespace {
 const int kHeadBytes = 2048;
 
 // Reads up to kHeadBytes from the start of a regular file; false when it
-// cannot. *got tells how many arrived, *fileSize the file's size.
-bool ReadHead(const std::string& path, uint8_t* head, uint64_t* got, uint64_t* fileSize) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat info;
-  ssize_t count = -1;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) count = pread(fd, head, kHeadBytes, 0);
-  close(fd);
-  if (count < 0) return false;
-  *got = static_cast<uint64_t>(count);
-  *fileSize = static_cast<uint64_t>(info.st_size);
-  return true;
+// cannot. *fileSize tells the file's size.
+bool ReadHead(const std::string& path, std::vector<uint8_t>* head, uint64_t* fileSize) {
+  return ReadFileStart(path, kHeadBytes, head, fileSize, nullptr) == kFileOk;
 }
 
 }  // namespace
 
 bool IsPackFile(const std::string& path) {
-  uint8_t head[kHeadBytes];
-  uint64_t got = 0, fileSize = 0;
-  return ReadHead(path, head, &got, &fileSize) && got > 0 && LooksLikePack(head, got, fileSize);
+  std::vector<uint8_t> head;
+  uint64_t fileSize = 0;
+  return ReadHead(path, &head, &fileSize) && !head.empty() &&
+         LooksLikePack(head.data(), head.size(), fileSize);
 }
 
 bool StartsLikePack(const std::string& path) {
-  uint8_t head[kHeadBytes];
-  uint64_t got = 0, fileSize = 0;
-  return ReadHead(path, head, &got, &fileSize) && StartsWithPackMagic(head, got);
+  std::vector<uint8_t> head;
+  uint64_t fileSize = 0;
+  return ReadHead(path, &head, &fileSize) && StartsWithPackMagic(head.data(), head.size());
 }
 
 bool ReadPack(const std::string& path, PackInMemory* pack, std::string* reason) {

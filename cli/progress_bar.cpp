@@ -1,7 +1,8 @@
 #include "cli/progress_bar.h"
 
 #include <stdio.h>
-#include <unistd.h>
+
+#include "cli/file_system.h"
 
 namespace {
 
@@ -28,9 +29,10 @@ void Draw(int step) {
     name = "..." + name.substr(name.size() - (kNameWidth - 3));
   }
   const int shownFile = currentFile < filesInRun ? currentFile + 1 : filesInRun;
-  fprintf(stderr, "\r[%s] %3d%%  %d/%d  %-*s", bar, step / 10, shownFile, filesInRun, kNameWidth,
-          name.c_str());
-  fflush(stderr);
+  char line[96];
+  snprintf(line, sizeof line, "\r[%s] %3d%%  %d/%d  ", bar, step / 10, shownFile, filesInRun);
+  if (name.size() < static_cast<size_t>(kNameWidth)) name.resize(static_cast<size_t>(kNameWidth), ' ');
+  WriteStderr(line + name);
   barOnLine = true;
 }
 
@@ -45,7 +47,7 @@ int StepFor(int file, double fraction) {
 }  // namespace
 
 void StartProgress(int fileCount) {
-  progressShown = isatty(STDERR_FILENO) == 1;
+  progressShown = StderrIsTerminal();
   barOnLine = false;
   filesInRun = fileCount;
   currentFile = 0;
@@ -68,15 +70,13 @@ int ProgressRow(int num, int denom, void*) {
 
 void ClearProgress() {
   if (!progressShown || !barOnLine) return;
-  fprintf(stderr, "\r\033[K");
-  fflush(stderr);
+  WriteStderr("\r\033[K");
   barOnLine = false;
 }
 
 void ReportFailure(const std::string& name, const std::string& reason) {
   ClearProgress();
-  fflush(stdout);
-  fprintf(stderr, "dravello: %s: %s\n", name.c_str(), reason.c_str());
+  WriteStderr("dravello: " + name + ": " + reason + "\n");
 }
 
 void FinishProgress() {
@@ -85,8 +85,7 @@ void FinishProgress() {
   currentName.clear();
   drawnStep = -1;
   Draw(kSteps);
-  fputc('\n', stderr);
-  fflush(stderr);
+  WriteStderr("\n");
   barOnLine = false;
   progressShown = false;
 }

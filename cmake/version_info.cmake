@@ -1,16 +1,21 @@
-# Version information for the DLLs that ship, and the list of those DLLs.
+# Version information for the files that ship, and the list of those files.
 #
 # dravello_add_version_info(TARGET ORIGINAL_NAME DESCRIPTION_EN DESCRIPTION_JA)
 # compiles resources/version_info.rc into TARGET with the project's version,
 # the file's original name (as it ships, e.g. Dravello.spi) and its
 # description in English and in Japanese. Every target given here is also
 # named in release-files.txt in the build folder, which tools/release.sh
-# packs: a DLL with version information is a DLL that ships.
+# packs: a DLL or program with version information is one that ships.
 
 set(DRAVELLO_COPYRIGHT "Copyright (C) 2026 Larkmoor")
 
 function(dravello_add_version_info target original_name description_en description_ja)
   get_filename_component(internal_name ${original_name} NAME_WE)
+  # A program or a DLL, as Explorer tells them.
+  set(file_type VFT_DLL)
+  if(original_name MATCHES "\\.exe$")
+    set(file_type VFT_APP)
+  endif()
   set(header_dir ${CMAKE_CURRENT_BINARY_DIR}/version_info/${target})
   file(CONFIGURE OUTPUT ${header_dir}/dravello_version_info.h CONTENT
 "// Written by CMake for ${target}. UTF-8, as resources/version_info.rc reads it.
@@ -22,6 +27,7 @@ function(dravello_add_version_info target original_name description_en descripti
 #define DRAVELLO_ORIGINAL_NAME \"${original_name}\"
 #define DRAVELLO_DESCRIPTION_EN \"${description_en}\"
 #define DRAVELLO_DESCRIPTION_JA \"${description_ja}\"
+#define DRAVELLO_FILE_TYPE ${file_type}
 ")
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/resources/version_info.rc)
   # Only the resource compiler looks there; the header name is the same for
@@ -31,7 +37,7 @@ function(dravello_add_version_info target original_name description_en descripti
 endfunction()
 
 # Call once every shipping target is known: release-files.txt holds one line
-# per DLL, "NAME PATH", NAME being the name it ships under.
+# per file, "NAME PATH", NAME being the name it ships under.
 function(dravello_write_release_files)
   get_property(targets GLOBAL PROPERTY DRAVELLO_RELEASE_TARGETS)
   set(lines "")

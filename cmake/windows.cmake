@@ -66,7 +66,7 @@ add_library(dravello_pack_plugin SHARED
   ${PROJECT_SOURCE_DIR}/platform/platform_win32.cpp
   ${PROJECT_SOURCE_DIR}/host/info_text.cpp
   ${PROJECT_SOURCE_DIR}/host/info_text_wide.cpp
-  ${PROJECT_SOURCE_DIR}/archive/pack_input.cpp
+  ${PROJECT_SOURCE_DIR}/archive/host_pack_input.cpp
   ${PROJECT_SOURCE_DIR}/archive/entry_names.cpp
   ${PROJECT_SOURCE_DIR}/archive/plugin_identity.cpp
   ${PROJECT_SOURCE_DIR}/archive/archive_listing.cpp
@@ -78,6 +78,32 @@ target_link_libraries(dravello_pack_plugin PRIVATE dravello_core)
 dravello_add_version_info(dravello_pack_plugin "DravelloPack${DRAVELLO_PLUGIN_SUFFIX}"
   "P/ECE pack archive plug-in for Susie (FPK, PAR, PVA; ${DRAVELLO_BITS}-bit)"
   "Susie 用 P/ECE パック書庫プラグイン（FPK・PAR・PVA、${DRAVELLO_BITS} ビット）")
+
+# The command-line converter, dravello.exe (dravello32.exe in the 32-bit
+# build): the same cli/ sources as the native program, linked statically
+# with libpng and zlib so that it runs alone. libpng comes from
+# tools/mingw-libpng.sh (Debian has no libpng for MinGW); the entries below
+# let png/'s PNG::PNG be it, with the static zlib.
+set(DRAVELLO_MINGW_LIBPNG "" CACHE PATH "libpng built for this target by tools/mingw-libpng.sh")
+if(NOT DRAVELLO_MINGW_LIBPNG)
+  if(DEFINED ENV{DRAVELLO_LIBPNG_CACHE})
+    set(DRAVELLO_MINGW_LIBPNG $ENV{DRAVELLO_LIBPNG_CACHE}/${CMAKE_SYSTEM_PROCESSOR})
+  else()
+    set(DRAVELLO_MINGW_LIBPNG ${PROJECT_SOURCE_DIR}/build/mingw-libpng/${CMAKE_SYSTEM_PROCESSOR})
+  endif()
+endif()
+if(NOT EXISTS ${DRAVELLO_MINGW_LIBPNG}/lib/libpng.a OR NOT EXISTS ${DRAVELLO_MINGW_LIBPNG}/include/png.h)
+  message(FATAL_ERROR "No libpng for ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32 in ${DRAVELLO_MINGW_LIBPNG}: "
+    "run 'bash tools/mingw-libpng.sh ${CMAKE_SYSTEM_PROCESSOR}' first (the Windows converter links it)")
+endif()
+get_filename_component(DRAVELLO_STATIC_ZLIB_FOLDER ${DRAVELLO_STATIC_ZLIB} DIRECTORY)
+set(PNG_LIBRARY ${DRAVELLO_MINGW_LIBPNG}/lib/libpng.a CACHE FILEPATH "" FORCE)
+set(PNG_PNG_INCLUDE_DIR ${DRAVELLO_MINGW_LIBPNG}/include CACHE PATH "" FORCE)
+set(ZLIB_LIBRARY ${DRAVELLO_STATIC_ZLIB} CACHE FILEPATH "" FORCE)
+set(ZLIB_INCLUDE_DIR ${DRAVELLO_STATIC_ZLIB_FOLDER}/../include CACHE PATH "" FORCE)
+find_package(PNG REQUIRED)
+add_subdirectory(png)
+add_subdirectory(cli)
 
 # The test host and the tests; a release build (BUILD_TESTING off) makes the
 # DLLs alone.

@@ -45,8 +45,18 @@ void CheckEntry(const uint8_t* entry, uint8_t blue, uint8_t green, uint8_t red) 
   FUZZ_CHECK(entry[0] == blue && entry[1] == green && entry[2] == red && entry[3] == 0);
 }
 
-void CheckPalette(const uint8_t* info, const ExpectedPicture& picture, PackedRgb transparentColor) {
-  const uint8_t* palette = info + kBitmapInfoHeaderSize;
+void CheckPixels(const uint8_t* pixels, const ExpectedPicture& picture, const uint8_t* expectedPixels) {
+  const uint64_t count = ExpectedPixelCount(picture);
+  const bool canBeTransparent = picture.masked || picture.kind == Sprite;
+  const uint8_t highest = canBeTransparent ? 4 : (picture.kind == Pgd && picture.depth == 1 ? 1 : 3);
+  for (uint64_t n = 0; n < count; ++n) FUZZ_CHECK(pixels[n] <= highest);
+  FUZZ_CHECK(memcmp(pixels, expectedPixels, count) == 0);
+}
+
+}  // namespace
+
+void CheckPaletteEntries(const uint8_t* palette, const ExpectedPicture& picture, PackedRgb transparentColor,
+                         bool iconEntryKept) {
   const bool oneBit = picture.kind == Pgd && picture.depth == 1;
   CheckEntry(palette, 0, 0, 0);
   if (oneBit) {
@@ -62,24 +72,13 @@ void CheckPalette(const uint8_t* info, const ExpectedPicture& picture, PackedRgb
   if (picture.masked || picture.kind == Sprite) {
     CheckEntry(transparent, static_cast<uint8_t>(transparentColor),
                static_cast<uint8_t>(transparentColor >> 8), static_cast<uint8_t>(transparentColor >> 16));
-  } else if (picture.kind == Pgd) {
+  } else if (picture.kind == Pgd || !iconEntryKept) {
     CheckEntry(transparent, 0, 0, 0);
   } else {
-    FUZZ_CHECK(transparent[3] == 0);  // an icon keeps whatever entry 4 held
+    FUZZ_CHECK(transparent[3] == 0);  // the plug-in's icon keeps whatever entry 4 held
   }
   for (int entry = 5; entry < kPaletteEntries; ++entry) CheckEntry(palette + 4 * entry, 0, 0, 0);
-  FUZZ_CHECK(Field32(info, kBitmapInfoBlockSize - 4) == 0);
 }
-
-void CheckPixels(const uint8_t* pixels, const ExpectedPicture& picture, const uint8_t* expectedPixels) {
-  const uint64_t count = ExpectedPixelCount(picture);
-  const bool canBeTransparent = picture.masked || picture.kind == Sprite;
-  const uint8_t highest = canBeTransparent ? 4 : (picture.kind == Pgd && picture.depth == 1 ? 1 : 3);
-  for (uint64_t n = 0; n < count; ++n) FUZZ_CHECK(pixels[n] <= highest);
-  FUZZ_CHECK(memcmp(pixels, expectedPixels, count) == 0);
-}
-
-}  // namespace
 
 void CheckDeliveredBlocks(BlockHandle infoBlock, BlockHandle bitsBlock, const ExpectedPicture& picture,
                           const uint8_t* expectedPixels, PackedRgb transparentColor) {
@@ -90,7 +89,8 @@ void CheckDeliveredBlocks(BlockHandle infoBlock, BlockHandle bitsBlock, const Ex
   const uint8_t* pixels = static_cast<const uint8_t*>(PlatformLockBlock(bitsBlock));
   FUZZ_CHECK(info != nullptr && pixels != nullptr);
   CheckHeader(info, picture);
-  CheckPalette(info, picture, transparentColor);
+  CheckPaletteEntries(info + kBitmapInfoHeaderSize, picture, transparentColor, true);
+  FUZZ_CHECK(Field32(info, kBitmapInfoBlockSize - 4) == 0);
   CheckPixels(pixels, picture, expectedPixels);
   PlatformUnlockBlock(infoBlock);
   PlatformUnlockBlock(bitsBlock);

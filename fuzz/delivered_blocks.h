@@ -13,3 +13,10 @@
 // caller's to free.
 void CheckDeliveredBlocks(BlockHandle infoBlock, BlockHandle bitsBlock, const ExpectedPicture& picture,
                           const uint8_t* expectedPixels, PackedRgb transparentColor);
+
+// The 256 palette entries (blue, green, red, reserved) of a picture: the grey
+// levels, entry 4 the transparent colour where pixels can be transparent and
+// black elsewhere (except an icon's in the plug-in, with `iconEntryKept`),
+// the rest black.
+void CheckPaletteEntries(const uint8_t* palette, const ExpectedPicture& picture, PackedRgb transparentColor,
+                         bool iconEntryKept);

@@ -1,7 +1,8 @@
 // libFuzzer target over recognition and conversion. Each input is written to
 // a file and also handed over in memory, and goes through IsSupported,
 // GetPictureInfo and GetPicture both ways, in memory once through each row
-// path (tables, SSE2, AVX2) the processor runs. Every answer is compared with a
+// path (tables, SSE2, AVX2) the processor runs; and through the decoding
+// layer's own calls, in both row orders, once through each row path. Every answer is compared with a
 // plain model of the formats, every block handed over is checked and freed,
 // the input in memory must come back unchanged, and no block, buffer or file
 // may be left over afterwards. The sanitizers catch any read or write outside what
@@ -18,6 +19,7 @@
 #include "fuzz/delivered_blocks.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_options.h"
+#include "fuzz/layer_checks.h"
 #include "fuzz/reference_model.h"
 #include "host/plugin_api.h"
 #include "platform/platform.h"
@@ -245,6 +247,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // file's run above takes the path the library chose itself.
     for (int path = kTableRows; path < kRowPathCount; ++path) {
       if (UseRowPath(static_cast<RowPath>(path))) RunInMemory(input, options);
+    }
+    // The decoding layer directly, once through every row path too.
+    for (int path = kTableRows; path < kRowPathCount; ++path) {
+      if (UseRowPath(static_cast<RowPath>(path)))
+        CheckDecodingLayer(memory, size, hostHead, kHostHeadBuffer, options, kFuzzTransparentColor);
     }
     UseRowPath(BestRowPath());
   }

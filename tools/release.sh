@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Makes the release a user downloads: builds the DLLs that ship (the ones the
-# Windows build lists in release-files.txt), 32-bit in build/release-win32 and
-# 64-bit in build/release-win64, without the tests and stripped, and writes
-# dist/Dravello-VERSION.zip with its SHA-256 sum beside it
-# (dist/Dravello-VERSION.zip.sha256). The zip holds one folder,
-# Dravello-VERSION/, with the DLLs, Dravello.txt (the Japanese readme, in code
-# page 932), Dravello-en.txt, LICENSE and SHA256SUMS of those files; the text
-# files have CRLF line ends, for Notepad.
+# Makes the release a user downloads: builds the DLLs and programs that ship
+# (the ones the Windows build lists in release-files.txt: the plug-ins and
+# the converter, dravello.exe and dravello32.exe), 32-bit in
+# build/release-win32 and 64-bit in build/release-win64, without the tests
+# and stripped, and writes dist/Dravello-VERSION.zip with its SHA-256 sum
+# beside it (dist/Dravello-VERSION.zip.sha256). The zip holds one folder,
+# Dravello-VERSION/, with those files, Dravello.txt (the Japanese readme, in
+# code page 932), Dravello-en.txt, LICENSE and SHA256SUMS of those files; the
+# text files have CRLF line ends, for Notepad.
 #
 # The same commit gives the same bytes wherever and whenever it is built: the
-# DLLs carry no time stamp and no build folder, and the zip's entries are in
-# sorted order with fixed permissions, dated with the commit's time.
+# DLLs and programs carry no time stamp and no build folder, and the zip's
+# entries are in sorted order with fixed permissions, dated with the commit's
+# time.
 # VERSION is the project's one version (tools/project-version.sh).
 # Usage: release.sh [OUTPUT_FOLDER]   (default: dist/ in the tree)
 set -euo pipefail
@@ -18,9 +20,9 @@ cd "$(dirname "$0")/.."
 repo="$PWD"
 dist="${1:-$repo/dist}"
 
-# zlib (libz-mingw-w64-dev) is linked into the archive plug-in.
-bash tools/ensure-packages.sh git cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
-  libz-mingw-w64-dev python3
+# zlib (libz-mingw-w64-dev) is linked into the plug-ins and the converter.
+source tools/build-env.sh
+bash tools/ensure-packages.sh "${windows_packages[@]}" git python3
 version=$(bash tools/project-version.sh)
 name="Dravello-$version"
 commit_time=$(git log -1 --format=%ct)
@@ -35,13 +37,13 @@ folder="$repo/build/release/$name"
 rm -rf "$repo/build/release"
 mkdir -p "$folder"
 
-# The DLLs, each build listing its own ("NAME PATH" lines).
-for entry in win32:mingw-i686 win64:mingw-x86_64; do
+# The DLLs and programs, each build listing its own ("NAME PATH" lines).
+for entry in "${windows_builds[@]}"; do
   build="$repo/build/release-${entry%%:*}"
   mkdir -p "$build"
-  echo "Building the ${entry%%:*} DLLs in $build"
-  if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/${entry#*:}.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_SHARED_LINKER_FLAGS=-s &&
+  echo "Building the ${entry%%:*} DLLs and converter in $build"
+  if ! { configure_windows_build "$build" "${entry#*:}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_SHARED_LINKER_FLAGS=-s -DCMAKE_EXE_LINKER_FLAGS=-s &&
     ninja -C "$build"; } >"$build/release-build.log" 2>&1; then
     cat "$build/release-build.log"
     exit 1

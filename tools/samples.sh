@@ -18,7 +18,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
 
-bash tools/ensure-packages.sh cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest
+source tools/build-env.sh
+bash tools/ensure-packages.sh "${windows_packages[@]}"
 source tools/wine-env.sh
 source tools/wine-bounded.sh
 wine_env_install
@@ -28,14 +29,13 @@ build_plugin() {
   local build="$repo/build/$1"
   mkdir -p "$build"
   echo "Building the plug-in and the test host in $build"
-  if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/$2.cmake" &&
+  if ! { configure_windows_build "$build" "$2" &&
     ninja -C "$build" dravello_plugin dravello_pack_plugin spihost packhost make_samples; } >"$build/samples-build.log" 2>&1; then
     cat "$build/samples-build.log"
     exit 1
   fi
 }
-build_plugin win32 mingw-i686
-build_plugin win64 mingw-x86_64
+for entry in "${windows_builds[@]}"; do build_plugin "${entry%%:*}" "${entry#*:}"; done
 build="$repo/build/win32"
 plugin="$build/Dravello.spi"
 spihost="$build/testhost/spihost.exe"

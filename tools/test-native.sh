@@ -10,8 +10,8 @@ cd "$(dirname "$0")/.."
 
 # The native build holds the unit tests, the benchmark and the converter, so
 # it needs the packages of all three; libtsan2 is gcc's thread sanitizer.
-bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev googletest libgtest-dev \
-  libbenchmark-dev libtsan2
+source tools/build-env.sh
+bash tools/ensure-packages.sh "${native_packages[@]}" libtsan2
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

@@ -2,12 +2,13 @@
 # The release stage: tools/release.sh run in two fresh clones of the current
 # commit (in folders of different names, one after the other) must give the
 # same zip and sum byte for byte. The zip is then checked: its file list (one
-# folder named like the zip, the DLLs the build lists, the readmes, LICENSE,
-# SHA256SUMS), the sums, every DLL's exports and imports
-# (tests/wine/check_exports.sh) and its version information as Windows reads
-# it (GetFileVersionInfo, under Wine), and the text files: the Japanese readme
-# decodes from code page 932, and every text file has CRLF line ends and reads
-# back as its source in the commit. Uncommitted changes are not part of it.
+# folder named like the zip, the DLLs and programs the build lists, the
+# readmes, LICENSE, SHA256SUMS), the sums, every DLL's exports and imports
+# (tests/wine/check_exports.sh) and every program's imports, the version
+# information of each as Windows reads it (GetFileVersionInfo, under Wine),
+# that each converter runs and names the version, and the text files: the
+# Japanese readme decodes from code page 932, and every text file has CRLF
+# line ends and reads back as its source in the commit. Uncommitted changes are not part of it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
@@ -46,18 +47,21 @@ for file in "$name.zip" "$name.zip.sha256"; do
 done
 (cd "$work/first-dist" && sha256sum --quiet -c "$name.zip.sha256") || fail "$name.zip.sha256 does not verify"
 
-# The file list: the folder, the DLLs every build listed, the texts.
+# The file list: the folder, the DLLs and programs every build listed, the
+# texts. Each 32-bit plug-in has its 64-bit twin, and so has the converter
+# (dravello32.exe beside dravello.exe).
 first="$work/first"
 dlls=$(cat "$first"/build/release-win32/release-files.txt "$first"/build/release-win64/release-files.txt |
   cut -d' ' -f1 | LC_ALL=C sort)
-for dll in Dravello.spi Dravello.sph; do
+for dll in Dravello.spi Dravello.sph dravello.exe dravello32.exe; do
   grep -qxF "$dll" <<<"$dlls" || fail "the build does not list $dll"
 done
 for dll in $dlls; do
   case "$dll" in
     *.spi) grep -qxF "${dll%.spi}.sph" <<<"$dlls" || fail "$dll has no 64-bit twin" ;;
-    *.sph) ;;
-    *) fail "the build lists $dll, neither a .spi nor a .sph" ;;
+    *32.exe) grep -qxF "${dll%32.exe}.exe" <<<"$dlls" || fail "$dll has no 64-bit twin" ;;
+    *.sph | *.exe) ;;
+    *) fail "the build lists $dll, neither a .spi, a .sph nor an .exe" ;;
   esac
 done
 expected=$(printf '%s/\n' "$name"; printf "$name/%s\n" $dlls Dravello.txt Dravello-en.txt LICENSE SHA256SUMS |
@@ -95,13 +99,18 @@ grep -qF "Dravello ver.$version" <<<"$readme" || fail "Dravello.txt does not nam
 grep -qF 'HKEY_CURRENT_USER\Software\Larkmoor\Susie\Plug-in\Dravello' <<<"$readme" ||
   fail "Dravello.txt does not name the settings key"
 
-# Exports and imports of every DLL, and no build folder in it.
+# Exports and imports of every DLL, imports of every program, and no build
+# folder in any of them.
 for dll in $dlls; do
   case "$dll" in
-    *.spi) objdump=i686-w64-mingw32-objdump ;;
+    *.spi | *32.exe) objdump=i686-w64-mingw32-objdump ;;
     *) objdump=x86_64-w64-mingw32-objdump ;;
   esac
-  sh tests/wine/check_exports.sh "$objdump" "$folder/$dll" >"$work/exports-$dll.txt" ||
+  case "$dll" in
+    *.exe) check=tests/release/check_program_imports.sh ;;
+    *) check=tests/wine/check_exports.sh ;;
+  esac
+  sh "$check" "$objdump" "$folder/$dll" >"$work/exports-$dll.txt" ||
     { cat "$work/exports-$dll.txt"; fail "$dll: exports or imports"; }
   grep -qF "$work" <<<"$(strings -a "$folder/$dll")" && fail "$dll holds the build folder's path"
 done
@@ -119,9 +128,12 @@ for dll in $dlls; do
     fail "$dll: no version information"
     continue
   fi
+  # Explorer's file types: 1 a program, 2 a DLL.
+  file_type=2
+  [ "${dll%.exe}" != "$dll" ] && file_type=1
   lines="FILEVERSION=$numbers
 PRODUCTVERSION=$numbers
-FILETYPE=2
+FILETYPE=$file_type
 Translation=041104b0
 Translation=040904b0"
   for block in 041104b0 040904b0; do
@@ -142,6 +154,13 @@ $block.OriginalFilename=$dll"
   en=$(sed -n 's/^040904b0\.FileDescription=//p' "$info")
   { [ -n "$ja" ] && [ -n "$en" ] && [ "$ja" != "$en" ]; } || fail "$dll: descriptions \"$ja\" and \"$en\""
   echo "$dll: $numbers, \"$en\" / \"$ja\""
+done
+
+# The converters as shipped start and name the version. A 32-bit program
+# that Wine cannot run ends with status 0 and no output, so the output counts.
+for program in dravello.exe dravello32.exe; do
+  said=$(wine_bounded "$folder/$program" --version | tr -d '\r')
+  [ "$said" = "dravello $version" ] || fail "$program --version said \"$said\", not \"dravello $version\""
 done
 
 if [ "$failures" -ne 0 ]; then

@@ -11,15 +11,15 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
 
-bash tools/ensure-packages.sh cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest || exit 1
+source tools/build-env.sh
+bash tools/ensure-packages.sh "${windows_packages[@]}" || exit 1
 source tools/wine-env.sh
 source tools/wine-bounded.sh
 wine_env_install || exit 1
 
-builds="win32:mingw-i686 win64:mingw-x86_64"
-for entry in $builds; do
+for entry in "${windows_builds[@]}"; do
   build="$repo/build/${entry%%:*}"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/${entry#*:}.cmake" >/dev/null || exit 1
+  configure_windows_build "$build" "${entry#*:}" || exit 1
   ninja -C "$build" || exit 1
 done
 
@@ -29,7 +29,7 @@ wine_env_start_bounded || exit 1
 # Each test ends after WINE_TEST_SECONDS unless it sets a limit of its own;
 # each build's run ends after WINE_STAGE_SECONDS, however many tests hang.
 status=0
-for entry in $builds; do
+for entry in "${windows_builds[@]}"; do
   echo "--- ${entry%%:*} ---"
   (cd "$repo/build/${entry%%:*}" &&
     timeout --kill-after=30 "${WINE_STAGE_SECONDS:-1200}" \
@@ -38,7 +38,7 @@ done
 
 # The conversion benchmark of each build, one run: the times are reported,
 # not judged; a row path that gives other bytes than the tables fails.
-for entry in $builds; do
+for entry in "${windows_builds[@]}"; do
   echo "--- conversion benchmark, ${entry%%:*} ---"
   wine_bounded "$repo/build/${entry%%:*}/bench/conversion_benchmark_win.exe" || status=1
 done

@@ -19,7 +19,7 @@ TEST_F(CliFolderTest, SeveralFilesGoIntoTheOutputFolderWhichIsMadeWhenMissing) {
   Put(grey);
   Put(mono);
   Put(icon);
-  CliRun run = Run({"convert", grey.fileName, mono.fileName, icon.fileName, "--icons", "-o", "out"});
+  CliRun run = Run({"convert", "-q", grey.fileName, mono.fileName, icon.fileName, "--icons", "-o", "out"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(FilesIn(Path("out")), (std::vector<std::string>{"grey.png", "icon.png", "mono.png"}));
@@ -28,17 +28,91 @@ TEST_F(CliFolderTest, SeveralFilesGoIntoTheOutputFolderWhichIsMadeWhenMissing) {
   EXPECT_EQ(ReadPng(Path("out/icon.png")).indices, ExpectedIndices(icon, true));
 }
 
+struct OutputCase {
+  const char* label;
+  std::vector<std::string> args;  // after "convert"
+  std::string written;            // the file that must be there afterwards
+  std::string summary;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.label; }
+
+class OutputName : public CliFolderTest, public ::testing::WithParamInterface<OutputCase> {};
+
+// A name ending in .png or .bmp is one output file; any other name is a
+// folder, made with every missing parent when the first picture is written.
+TEST_P(OutputName, SaysFileOrFolder) {
+  const OutputCase& c = GetParam();
+  Put(GreyPgdSample());
+  CliRun run = Run(Args({"convert", "grey.pgd"}, c.args));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadPng(Path(c.written)).indices, ExpectedIndices(GreyPgdSample(), true));
+  EXPECT_EQ(run.err, c.summary + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OutputName,
+    ::testing::Values(
+        OutputCase{"NestedFolder", {"-o", "a/b/c/"}, "a/b/c/grey.png", "1 picture written to a/b/c/"},
+        OutputCase{"NameWithoutExtension", {"-o", "out1"}, "out1/grey.png", "1 picture written to out1/"},
+        OutputCase{
+            "OtherExtension", {"-o", "shots.v2"}, "shots.v2/grey.png", "1 picture written to shots.v2/"},
+        OutputCase{"OneFileInNewFolders",
+                   {"-o", "x/y/title.png"},
+                   "x/y/title.png",
+                   "1 picture written to x/y/title.png"},
+        OutputCase{"NextToItsFile", {}, "grey.png", "1 picture written next to their files"}),
+    [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.label); });
+
+// The folder is made only once a picture is written into it.
+TEST_F(CliFolderTest, ARunThatWritesNothingMakesNoFolder) {
+  Put("notes.pgd", kNotAPicture);
+  CliRun run = Run({"convert", "notes.pgd", "-o", "out/"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "dravello: notes.pgd: not a P/ECE picture\n");
+  EXPECT_FALSE(FileExists(Path("out")));
+}
+
+// With -r a folder stands for its sub-folders' pictures and packs too, and
+// each output keeps its sub-folder under -o; without it they are left out.
+TEST_F(CliFolderTest, RecursiveKeepsTheSubFolders) {
+  const Sample grey = GreyPgdSample();
+  ASSERT_EQ(mkdir(Path("game").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(Path("game/maps").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(Path("game/maps/old").c_str(), 0777), 0);
+  Put("game/title.pgd", grey.bytes);
+  Put("game/maps/field.pgd", grey.bytes);
+  Put("game/maps/old/field.pgd", grey.bytes);
+
+  CliRun run = Run({"convert", "-r", "game", "-o", "out"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "3 pictures written to out/\n");
+  EXPECT_EQ(FilesIn(Path("out")), (std::vector<std::string>{"maps", "title.png"}));
+  EXPECT_EQ(FilesIn(Path("out/maps")), (std::vector<std::string>{"field.png", "old"}));
+  EXPECT_TRUE(ReadPng(Path("out/maps/old/field.png")).readable);
+
+  run = Run({"info", "--recursive", "game"});
+  EXPECT_EQ(run.out,
+            "game/maps/field.pgd: PGD 16x5, 2-bit, unmasked\n"
+            "game/maps/old/field.pgd: PGD 16x5, 2-bit, unmasked\n"
+            "game/title.pgd: PGD 16x5, 2-bit, unmasked\n");
+
+  run = Run({"convert", "game", "-o", "flat"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(FilesIn(Path("flat")), (std::vector<std::string>{"title.png"}));
+}
+
 TEST_F(CliFolderTest, WithoutOutputEachPictureGoesNextToItsSource) {
   ASSERT_EQ(mkdir(Path("sub").c_str(), 0777), 0);
   const Sample grey = GreyPgdSample();
   Put("sub/" + grey.fileName, grey.bytes);
   Put("top.pgd", grey.bytes);
-  CliRun run = Run({"convert", "sub/grey.pgd", "top.pgd"});
+  CliRun run = Run({"convert", "-q", "sub/grey.pgd", "top.pgd"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadPng(Path("sub/grey.png")).indices, ExpectedIndices(grey, true));
   EXPECT_EQ(ReadPng(Path("top.png")).indices, ExpectedIndices(grey, true));
 
-  run = Run({"convert", "--format", "bmp", "top.pgd"});
+  run = Run({"convert", "-q", "--format", "bmp", "top.pgd"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadBmp(Path("top.bmp")).indices, ExpectedIndices(grey, true));
 }
@@ -65,7 +139,7 @@ TEST_P(FolderArgument, ConvertsThePictureFilesTheSettingsRecognise) {
   Put("assets/sprite.Psp", SpriteSample().bytes);
   Put("assets/notes.txt", kNotAPicture);
   Put("assets/deeper/inner.pgd", GreyPgdSample().bytes);
-  CliRun run = Run(Args({"convert", "assets", "-o", "out"}, c.options));
+  CliRun run = Run(Args({"convert", "-q", "assets", "-o", "out"}, c.options));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(FilesIn(Path("out")), c.written);
@@ -84,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliFolderTest, FolderWithoutOutputWritesBesideItsPictures) {
   ASSERT_EQ(mkdir(Path("assets").c_str(), 0777), 0);
   Put("assets/grey.pgd", GreyPgdSample().bytes);
-  CliRun run = Run({"convert", "assets"});
+  CliRun run = Run({"convert", "-q", "assets"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(FilesIn(Path("assets")), (std::vector<std::string>{"grey.pgd", "grey.png"}));
 }
@@ -121,7 +195,7 @@ TEST_P(BadFile, IsReportedAndTheOthersAreConverted) {
   } else if (c.name != "missing.pgd") {
     Put(c.name, c.bytes);
   }
-  CliRun run = Run(Args({"convert", "first.pgd", c.name, "last.pgd", "-o", "out"}, c.options));
+  CliRun run = Run(Args({"convert", "-q", "first.pgd", c.name, "last.pgd", "-o", "out"}, c.options));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, c.message + "\n");
   EXPECT_EQ(run.out, "");
@@ -165,21 +239,22 @@ TEST_F(CliFolderTest, ExistingFilesAreKeptUnlessForced) {
   Put("grey.png", keep);
   Put("named.bmp", keep);
 
+  // A file already there is skipped, and the summary says how to replace it.
   CliRun run = Run({"convert", "grey.pgd", "other.pgd"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "dravello: grey.pgd: grey.png already exists (use --force to replace it)\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "1 picture written next to their files (1 skipped: already there; use --force)\n");
   EXPECT_EQ(ReadFileBytes(Path("grey.png")), keep);
   EXPECT_TRUE(ReadPng(Path("other.png")).readable) << "the other picture is still converted";
 
   run = Run({"convert", "grey.pgd", "-o", "named.bmp"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "dravello: grey.pgd: named.bmp already exists (use --force to replace it)\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "0 pictures written to named.bmp (1 skipped: already there; use --force)\n");
   EXPECT_EQ(ReadFileBytes(Path("named.bmp")), keep);
 
-  run = Run({"convert", "grey.pgd", "--force"});
+  run = Run({"convert", "-q", "grey.pgd", "--force"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadPng(Path("grey.png")).indices, ExpectedIndices(grey, true));
-  run = Run({"convert", "grey.pgd", "-o", "named.bmp", "--force"});
+  run = Run({"convert", "-q", "grey.pgd", "-o", "named.bmp", "--force"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadBmp(Path("named.bmp")).indices, ExpectedIndices(grey, true));
 }
@@ -208,7 +283,7 @@ TEST_P(CollidingNames, AllGetTheirOwnOutput) {
     const bool icon = input.size() > 4 && input.compare(input.size() - 4, 4, ".pid") == 0;
     Put(input, icon ? IconSample().bytes : GreyPgdSample().bytes);
   }
-  CliRun run = Run(Args(Args({"convert", "--icons", "--force"}, c.options), c.inputs));
+  CliRun run = Run(Args(Args({"convert", "-q", "--icons", "--force"}, c.options), c.inputs));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   std::vector<std::string> pngs;
@@ -260,26 +335,31 @@ TEST_F(CliFolderTest, EachFileIsConvertedAsIfAlone) {
   Put(MaskedPgdSample());
   Put(IconSample());
   ASSERT_EQ(
-      Run({"convert", "masked.pgd", "icon.pid", "--icons", "-t", "FF00FF", "-f", "bmp", "-o", "run/"}).status,
+      Run({"convert", "-q", "masked.pgd", "icon.pid", "--icons", "-t", "FF00FF", "-f", "bmp", "-o", "run/"})
+          .status,
       0);
-  ASSERT_EQ(Run({"convert", "icon.pid", "--icons", "-t", "FF00FF", "-f", "bmp", "-o", "alone/"}).status, 0);
+  ASSERT_EQ(Run({"convert", "-q", "icon.pid", "--icons", "-t", "FF00FF", "-f", "bmp", "-o", "alone/"}).status,
+            0);
   EXPECT_TRUE(ReadBmp(Path("run/masked.bmp")).palette[4] == Rgb({255, 0, 255}));
   EXPECT_TRUE(ReadBmp(Path("run/icon.bmp")).palette[4] == Rgb({0, 0, 0}));
   EXPECT_EQ(ReadFileBytes(Path("run/icon.bmp")), ReadFileBytes(Path("alone/icon.bmp")));
 }
 
-TEST_F(CliFolderTest, AnOutputThatCannotBeWrittenIsReportedWithTheReason) {
+// A folder that cannot be made or written gets one line, and the run stops
+// there rather than failing once for every picture.
+TEST_F(CliFolderTest, AnOutputFolderThatCannotBeMadeGivesOneLineAndStops) {
   Put(GreyPgdSample());
-  CliRun run = Run({"convert", "grey.pgd", "-o", "no/such/folder/grey.png"});
+  Put("second.pgd", GreyPgdSample().bytes);
+  CliRun run = Run({"convert", "grey.pgd", "second.pgd", "-o", "grey.pgd/out/"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "dravello: grey.pgd: cannot write no/such/folder/grey.png: No such file or directory\n");
+  EXPECT_EQ(run.err, "dravello: grey.pgd/out/: cannot create the folder: Not a directory\n");
 }
 
 TEST_F(CliFolderTest, SeveralPicturesNeedAFolderAsOutput) {
   Put(GreyPgdSample());
   Put("second.pgd", GreyPgdSample().bytes);
   Put("taken.png", Bytes{'x'});
-  CliRun run = Run({"convert", "grey.pgd", "second.pgd", "-o", "taken.png"});
+  CliRun run = Run({"convert", "-q", "grey.pgd", "second.pgd", "-o", "taken.png"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(
       run.err,

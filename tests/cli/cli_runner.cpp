@@ -86,6 +86,12 @@ int Finish(pid_t pid, int fds[2], std::string* texts[2]) {
 }  // namespace
 
 CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd) {
+  std::vector<std::string> command = {DRAVELLO_CLI};
+  command.insert(command.end(), args.begin(), args.end());
+  return RunCommand(command, cwd);
+}
+
+CliRun RunCommand(const std::vector<std::string>& command, const std::string& cwd) {
   CliRun run{-1, "", ""};
   int outPipe[2];
   int errPipe[2];
@@ -95,9 +101,11 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd) {
   posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<char*> argv = ArgumentVector(args);
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, DRAVELLO_CLI, &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);

@@ -16,6 +16,9 @@ struct CliRun {
 // Runs dravello with `args` in folder `cwd`, stdout and stderr on pipes.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd);
 
+// Runs `command` (a program found on PATH and its arguments) the same way.
+CliRun RunCommand(const std::vector<std::string>& command, const std::string& cwd);
+
 // Runs dravello with stdout and stderr on one pseudo-terminal and returns
 // everything it wrote there (in `out`).
 CliRun RunCliOnTerminal(const std::vector<std::string>& args, const std::string& cwd);

@@ -14,7 +14,7 @@ TEST_F(CliFolderTest, HelpAndVersion) {
     EXPECT_NE(run.out.find("--png-transparency"), std::string::npos);
     EXPECT_EQ(run.err, "");
   }
-  CliRun run = Run({"convert", "x.pgd", "--help"});
+  CliRun run = Run({"convert", "-q", "x.pgd", "--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("Usage:", 0), 0u);
   EXPECT_FALSE(FileExists(Path("x.png")));
@@ -103,28 +103,29 @@ TEST_P(WrongOutputName, IsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, WrongOutputName,
-    ::testing::Values(
-        WrongOutput{
-            "UnknownExtension",
-            {"convert", "grey.pgd", "-o", "out.jpg"},
-            "cannot tell the output format from 'out.jpg': name it .png or .bmp, use --format, or end a "
-            "folder's name with /"},
-        WrongOutput{"FormatAgainstName",
-                    {"convert", "grey.pgd", "-o", "out.png", "-f", "bmp"},
-                    "'out.png' does not match --format bmp"},
-        WrongOutput{"TransparencyForBmpName",
-                    {"convert", "grey.pgd", "-o", "out.bmp", "--png-transparency"},
-                    "--png-transparency applies to PNG output only"}),
+    ::testing::Values(WrongOutput{"FileAsFolder",
+                                  {"convert", "grey.pgd", "-o", "grey.pgd/"},
+                                  "-o must name a folder here, and 'grey.pgd' is a file"},
+                      WrongOutput{
+                          "OneFileForSeveral",
+                          {"convert", "grey.pgd", "grey.pgd", "-o", "out.png"},
+                          "-o 'out.png' names one file, and several pictures are converted: name a folder"},
+                      WrongOutput{"FormatAgainstName",
+                                  {"convert", "grey.pgd", "-o", "out.png", "-f", "bmp"},
+                                  "'out.png' does not match --format bmp"},
+                      WrongOutput{"TransparencyForBmpName",
+                                  {"convert", "grey.pgd", "-o", "out.bmp", "--png-transparency"},
+                                  "--png-transparency applies to PNG output only"}),
     [](const ::testing::TestParamInfo<WrongOutput>& info) { return std::string(info.param.label); });
 
 // Options and names mix in any order, "--" ends the options, and a format
-// named with --format is written whatever the extension of -o.
+// named with --format holds for a folder's pictures.
 TEST_F(CliFolderTest, OptionsAnywhereAndFilesAfterDoubleDash) {
   const Sample grey = GreyPgdSample();
   Put("-dash.pgd", grey.bytes);
-  CliRun run = Run({"convert", "--no-invert", "-o", "picture.out", "--format=bmp", "--", "-dash.pgd"});
+  CliRun run = Run({"convert", "-q", "--no-invert", "-o", "picture.out", "--format=bmp", "--", "-dash.pgd"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadBmp(Path("picture.out")).indices, ExpectedIndices(grey, false));
+  EXPECT_EQ(ReadBmp(Path("picture.out/-dash.bmp")).indices, ExpectedIndices(grey, false));
 }
 
 }  // namespace

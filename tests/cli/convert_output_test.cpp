@@ -57,7 +57,7 @@ TEST_P(ConvertEveryKind, PixelsAndPaletteFollowTheLevels) {
 
   CliRun run = Run(args);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "1 picture written to " + output + "\n");
   EXPECT_EQ(run.out, "");
 
   WrittenImage image = format == kPng ? ReadPng(Path(output)) : ReadBmp(Path(output));
@@ -114,8 +114,8 @@ TEST_F(CliFolderTest, PngAndBmpKeepTheTopRowOnTop) {
   Bytes levels(16, 0);
   levels.insert(levels.end(), 16, 3);  // 8 x 4: two rows of 0, two rows of 3
   Put("topwhite.pgd", BuildPgd2(8, 4, levels));
-  ASSERT_EQ(Run({"convert", "topwhite.pgd", "-o", "t.png"}).status, 0);
-  ASSERT_EQ(Run({"convert", "topwhite.pgd", "-o", "t.bmp"}).status, 0);
+  ASSERT_EQ(Run({"convert", "-q", "topwhite.pgd", "-o", "t.png"}).status, 0);
+  ASSERT_EQ(Run({"convert", "-q", "topwhite.pgd", "-o", "t.bmp"}).status, 0);
   const std::vector<uint8_t> expected = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
                                          0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(ReadPng(Path("t.png")).indices, expected);
@@ -142,7 +142,8 @@ TEST_P(TransparentColor, GoesIntoPaletteEntryFour) {
   const ColorCase& c = GetParam();
   Put(c.sample);
   const std::string output = c.format == kPng ? "out.png" : "out.bmp";
-  CliRun run = Run(Args(Args({"convert", c.sample.fileName, "-o", output}, c.sample.recognition), c.options));
+  CliRun run =
+      Run(Args(Args({"convert", "-q", c.sample.fileName, "-o", output}, c.sample.recognition), c.options));
   ASSERT_EQ(run.status, 0) << run.err;
   WrittenImage image = c.format == kPng ? ReadPng(Path(output)) : ReadBmp(Path(output));
   ASSERT_TRUE(image.readable) << image.problem;

@@ -42,18 +42,19 @@ INSTANTIATE_TEST_SUITE_P(
                       InfoCase{"Sprite", SpriteSample(), "sprite 24x8, 2-bit, masked"}),
     [](const ::testing::TestParamInfo<InfoCase>& info) { return std::string(info.param.label); });
 
+// Description lines alone go to stdout, for scripts to read; what is no
+// picture is said on stderr, as every failure is.
 TEST_F(CliFolderTest, InfoGivesALineForEveryFileAndFailsWhenOneIsNoPicture) {
   Put(GreyPgdSample());
   Put(IconSample());
   Put("empty.psp", Bytes());
   CliRun run = Run({"info", "grey.pgd", "icon.pid", "missing.pgd", "empty.psp", "--sprites"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out,
-            "grey.pgd: PGD 16x5, 2-bit, unmasked\n"
-            "icon.pid: not a P/ECE picture\n"
-            "missing.pgd: cannot be read: No such file or directory\n"
-            "empty.psp: not a P/ECE picture\n");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "grey.pgd: PGD 16x5, 2-bit, unmasked\n");
+  EXPECT_EQ(run.err,
+            "dravello: icon.pid: not a P/ECE picture\n"
+            "dravello: missing.pgd: cannot be read: No such file or directory\n"
+            "dravello: empty.psp: not a P/ECE picture\n");
 }
 
 TEST_F(CliFolderTest, InfoOfAFolderListsItsPictureFilesByName) {

@@ -2,6 +2,7 @@
 // the pictures in them into PNG files, `extract` writes the entries out as
 // they were packed; damaged packs give one line each and never a crash.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -46,7 +47,7 @@ TEST_P(EveryPackKind, ConvertWritesEveryPictureInside) {
   const PackCase& c = GetParam();
   Put(c.fileName, BuildPack(c.kind, EveryPictureAnd(c.method)));
 
-  CliRun run = Run({"convert", c.fileName, "--icons", "--sprites", "-o", "out"});
+  CliRun run = Run({"convert", "-q", c.fileName, "--icons", "--sprites", "-o", "out"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(FilesIn(Path("out")),
@@ -57,7 +58,7 @@ TEST_P(EveryPackKind, ConvertWritesEveryPictureInside) {
   }
 
   // Icons and sprites count only when asked for, as loose files do.
-  run = Run({"convert", c.fileName, "-o", "plain"});
+  run = Run({"convert", "-q", c.fileName, "-o", "plain"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(FilesIn(Path("plain")), (std::vector<std::string>{"grey.png", "masked.png", "mono.png"}));
 }
@@ -71,7 +72,7 @@ TEST_P(EveryPackKind, ExtractWritesEveryEntryAsPacked) {
   files.push_back({"empty.bin", {}, c.method});
   Put(c.fileName, BuildPack(c.kind, files));
 
-  CliRun run = Run({"extract", c.fileName, "-o", "x"});
+  CliRun run = Run({"extract", "-q", c.fileName, "-o", "x"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "");
@@ -124,8 +125,29 @@ TEST_F(CliFolderTest, InfoListsEveryEntryWithItsMethodSizesAndPicture) {
   EXPECT_EQ(run.err, "dravello: game.par/sound.bin: packed with a method this program does not know\n");
 }
 
+// Packs are decoded in memory: no temporary folder is needed, and nothing
+// lands outside the output folder.
+TEST_F(CliFolderTest, PacksNeedNoTemporaryFiles) {
+  Put("game.par", BuildPack(PackPar, EveryPictureAnd(PackLzss)));
+  const char* before = getenv("TMPDIR");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("TMPDIR", Path("no-such-folder").c_str(), 1);
+  const CliRun info = Run({"info", "game.par", "--icons", "--sprites"});
+  const CliRun convert = Run({"convert", "-q", "game.par", "--icons", "--sprites", "-o", "out"});
+  if (before != nullptr) {
+    setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(convert.status, 0) << convert.err;
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"game.par", "out"}));
+  EXPECT_EQ(FilesIn(Path("out")).size(), EverySample().size());
+}
+
 // A folder stands for the packs in it too, told by their content whatever
-// their names; files that only look like packs by name are no packs.
+// their names; files that only look like packs by name are no packs. Each
+// pack's pictures and entries get a folder named for the pack.
 TEST_F(CliFolderTest, AFolderIncludesThePacksInIt) {
   ASSERT_EQ(mkdir(Path("game").c_str(), 0777), 0);
   const Sample grey = GreyPgdSample();
@@ -136,18 +158,20 @@ TEST_F(CliFolderTest, AFolderIncludesThePacksInIt) {
   Put("game/fake.par", kText);
   Put("game/notes.txt", kText);
 
-  CliRun run = Run({"convert", "game", "-o", "out"});
+  CliRun run = Run({"convert", "-q", "game", "-o", "out"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(FilesIn(Path("out")), (std::vector<std::string>{"loose.png", "title.png"}));
-  EXPECT_EQ(ReadPng(Path("out/title.png")).indices, ExpectedIndices(mono, true));
+  EXPECT_EQ(FilesIn(Path("out")), (std::vector<std::string>{"loose.png", "pko.dat"}));
+  EXPECT_EQ(ReadPng(Path("out/pko.dat/title.png")).indices, ExpectedIndices(mono, true));
 
-  run = Run({"extract", "game", "-o", "x"});
+  run = Run({"extract", "-q", "game", "-o", "x"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(FilesIn(Path("x")), (std::vector<std::string>{"beep.wav", "title.pgd"}));
+  EXPECT_EQ(FilesIn(Path("x")), (std::vector<std::string>{"pko.dat", "sounds.par"}));
+  EXPECT_EQ(FilesIn(Path("x/pko.dat")), (std::vector<std::string>{"title.pgd"}));
+  EXPECT_EQ(FilesIn(Path("x/sounds.par")), (std::vector<std::string>{"beep.wav"}));
 
   // Without -o the pictures go beside the pack, as a loose file's do.
-  run = Run({"convert", "game/pko.dat"});
+  run = Run({"convert", "-q", "game/pko.dat"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(ReadPng(Path("game/title.png")).readable);
 }
@@ -173,7 +197,7 @@ TEST_F(CliFolderTest, EntryNamesStayInsideTheFolderAndNeverOverwriteEachOther) {
   Put("game.par", BuildPack(PackPar, files));
   ASSERT_EQ(mkdir(Path("in").c_str(), 0777), 0);
 
-  CliRun run = Run({"extract", "game.par", "-o", "in/x"});
+  CliRun run = Run({"extract", "-q", "game.par", "-o", "in/x"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> written = {"\x83\x5c.txt", ".._up.pgd",   "_",         "_CON",
                                             "__",           "_etc_passwd", "a_z",       "c__boot.ini",
@@ -187,7 +211,7 @@ TEST_F(CliFolderTest, EntryNamesStayInsideTheFolderAndNeverOverwriteEachOther) {
   EXPECT_EQ(ReadFileBytes(Path("in/x/sub_x.pgd")), mono.bytes) << "the first entry keeps the name";
   EXPECT_EQ(ReadFileBytes(Path("in/x/sub_x~2.pgd")), grey.bytes);
 
-  run = Run({"convert", "game.par", "-o", "in/pictures"});
+  run = Run({"convert", "-q", "game.par", "-o", "in/pictures"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(FilesIn(Path("in/pictures")),
             (std::vector<std::string>{".._up.png", "dup.pgd.png", "dup.pgd~2.png", "sub_x.pgd.png",
@@ -204,17 +228,17 @@ TEST_F(CliFolderTest, ExtractKeepsExistingFilesUnlessForced) {
   Put("x/grey.pgd", keep);
 
   CliRun run = Run({"extract", "game.fpk", "-o", "x"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "dravello: game.fpk/grey.pgd: x/grey.pgd already exists (use --force to replace it)\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "1 entry written to x/ (1 skipped: already there; use --force)\n");
   EXPECT_EQ(ReadFileBytes(Path("x/grey.pgd")), keep);
   EXPECT_EQ(ReadFileBytes(Path("x/scores.txt")), kText);
 
-  run = Run({"extract", "game.fpk", "-o", "x", "--force"});
+  run = Run({"extract", "-q", "game.fpk", "-o", "x", "--force"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFileBytes(Path("x/grey.pgd")), grey.bytes);
 
   Put("taken", keep);
-  run = Run({"extract", "game.fpk", "-o", "taken"});
+  run = Run({"extract", "-q", "game.fpk", "-o", "taken"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "dravello: -o must name a folder for extract, and 'taken' is a file\n");
 }
@@ -266,7 +290,7 @@ TEST_P(DamagedPack, GivesOneLineAndStatusOne) {
   Put("game.par", WritePack(image));
 
   for (const char* command : {"info", "convert", "extract"}) {
-    CliRun run = Run({command, "game.par", "-o", "out"});
+    CliRun run = Run({command, "game.par", "-o", "out", "-q"});
     if (std::string(command) == "info") run = Run({command, "game.par"});
     EXPECT_EQ(run.status, 1) << command;
     EXPECT_EQ(run.err, "dravello: " + c.failure + "\n") << command;
@@ -299,7 +323,7 @@ TEST_F(CliFolderTest, DamagedPvaBlocksAreBrokenData) {
   PlacePackEntries(image);
   Put("pko.dat", WritePack(image));
 
-  CliRun run = Run({"extract", "pko.dat", "-o", "x"});
+  CliRun run = Run({"extract", "-q", "pko.dat", "-o", "x"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "dravello: pko.dat/a.pgd: broken data in the pack\n"
@@ -314,18 +338,18 @@ TEST_F(CliFolderTest, WhatIsNoPackIsSaidSo) {
   Put(grey);
   Put("sounds.par", BuildPack(PackPar, {{"beep.wav", kText, PackZlib}}));
   ASSERT_EQ(mkdir(Path("empty").c_str(), 0777), 0);
-  CliRun run = Run({"extract", "grey.pgd", "missing.par", "empty", "-o", "x"});
+  CliRun run = Run({"extract", "-q", "grey.pgd", "missing.par", "empty", "-o", "x"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "dravello: empty: holds no packs\n"
             "dravello: grey.pgd: not a pack (FPK, PAR or PVA)\n"
             "dravello: missing.par: cannot be read: No such file or directory\n");
 
-  run = Run({"convert", "sounds.par", "-o", "out"});
+  run = Run({"convert", "-q", "sounds.par", "-o", "out"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "dravello: sounds.par: holds no P/ECE pictures\n");
 
-  run = Run({"extract", "sounds.par"});
+  run = Run({"extract", "-q", "sounds.par"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
             "dravello: extract needs -o FOLDER, the folder the entries are written to\n"

@@ -37,7 +37,7 @@ TEST_F(CliFolderTest, BarCountsTheFilesAndFailuresGetTheirOwnLine) {
 TEST_F(CliFolderTest, NoBarWithoutATerminal) {
   Put("tall.pgd", BuildPgd2(8, 200, PatternLevels(8, 200)));
   Put("bad.pgd", Bytes(30, 7));
-  CliRun run = Run({"convert", "tall.pgd", "bad.pgd"});
+  CliRun run = Run({"convert", "-q", "tall.pgd", "bad.pgd"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "dravello: bad.pgd: not a P/ECE picture\n");
 }

@@ -1,6 +1,6 @@
-// The pack a call works on: in a file (from a given offset on) or in memory,
-// seen through the pack reader's PackSource. Everything is per call, so that
-// calls from several threads never share a handle or a buffer.
+// The pack an archive plug-in call names, in a file (from a given offset on)
+// or in memory, seen through the pack reader's PackSource. Everything is per
+// call, so that calls from several threads never share a handle or a buffer.
 #pragma once
 
 #include <stdint.h>

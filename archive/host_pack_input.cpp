@@ -1,4 +1,4 @@
-#include "archive/pack_input.h"
+#include "archive/host_pack_input.h"
 
 #include <windows.h>
 

@@ -1,0 +1,25 @@
+# Sourced by the build and test scripts: the Debian packages each kind of
+# build needs, and the two Windows builds, written once.
+
+# The native build: the converter, the unit tests and the benchmarks.
+native_packages=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev)
+# The Windows builds: MinGW-w64 for both targets (the posix thread variant,
+# for the cross-built GoogleTest's std::mutex) and zlib to link in.
+windows_packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  googletest)
+
+# The two Windows builds as NAME:TOOLCHAIN: the 32-bit .spi plug-ins in
+# build/win32, the 64-bit .sph ones in build/win64 (cmake/TOOLCHAIN.cmake).
+windows_builds=(win32:mingw-i686 win64:mingw-x86_64)
+
+# configure_windows_build FOLDER TOOLCHAIN [CMAKE ARGUMENT...]: the build
+# folder FOLDER for one Windows target, configured quietly. The converter,
+# dravello.exe, links libpng, which Debian builds for Linux only: it is
+# built for the target first (tools/mingw-libpng.sh, kept under build/).
+configure_windows_build() {
+  local folder="$1" toolchain="$2"
+  shift 2
+  bash tools/mingw-libpng.sh "${toolchain#mingw-}" >/dev/null || return 1
+  mkdir -p "$folder"
+  cmake -S . -B "$folder" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/$toolchain.cmake" "$@" >/dev/null
+}
