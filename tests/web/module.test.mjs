@@ -55,7 +55,7 @@ for (const [title, settings] of settingsCases) {
       }
     }
     // Icons and sprites count only when their settings are on.
-    assert.equal(compared, settings.icons ? 21 : 13);
+    assert.equal(compared, settings.icons ? 24 : 15);
   });
 
   test(`every sample's PNG file equals the converter's, with ${title}`, () => {

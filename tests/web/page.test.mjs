@@ -53,7 +53,7 @@ test('every sample and sample pack opens with the converter\'s pixels, and setti
   await page.setInputFiles('#files', samples);
   renders = await waitForRender(page, renders);
   // Icons and sprites are off by default, as in the plug-in.
-  assert.equal(await assertGalleryIsConverters(page, samples, defaultSettings), 13);
+  assert.equal(await assertGalleryIsConverters(page, samples, defaultSettings), 15);
 
   const changes = [
     ['#icons', { icons: true }],
@@ -76,7 +76,7 @@ test('every sample and sample pack opens with the converter\'s pixels, and setti
   await page.click('#checkerboard');
   renders = await waitForRender(page, renders);
   settings = { ...settings, transparent: '336699', checkerboard: false };
-  assert.equal(await assertGalleryIsConverters(page, samples, settings), 21);
+  assert.equal(await assertGalleryIsConverters(page, samples, settings), 24);
 
   // The settings went into the address and into storage.
   const query = new URL(page.url()).searchParams;
@@ -94,7 +94,7 @@ test('settings given in the address apply to the first picture opened; a folder 
   const renders = await renderCount(page);
   await page.setInputFiles('#files', samples);
   await waitForRender(page, renders);
-  assert.equal(await assertGalleryIsConverters(page, samples, settings), 21);
+  assert.equal(await assertGalleryIsConverters(page, samples, settings), 24);
   // A folder chosen opens as its files do.
   const before = await renderCount(page);
   await page.click('#clear');

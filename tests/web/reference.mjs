@@ -105,8 +105,12 @@ export function testPaths() {
 }
 
 // Every sample file the page must open: the project's samples and packs, and
-// the docs' example picture.
+// the docs' example picture and pack.
 export function sampleFiles(paths) {
   const folder = path.join(paths.samples, 'samples');
-  return [...fs.readdirSync(folder).sort().map((name) => path.join(folder, name)), path.join(paths.repo, 'docs/example.pgd')];
+  return [
+    ...fs.readdirSync(folder).sort().map((name) => path.join(folder, name)),
+    path.join(paths.repo, 'docs/example.pgd'),
+    path.join(paths.repo, 'docs/example.par'),
+  ];
 }
