@@ -16,7 +16,7 @@ build_web_natives() {
   if ! { cmake -S "$repo" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     "-DDRAVELLO_NATIVE_PARTS=cli;tests/web;bench/web" &&
     ninja -C "$native" dravello make_web_samples web_bench_native; } >"$native/web-build.log" 2>&1; then
-    cat "$native/web-build.log"
+    cat "$native/web-build.log" >&2
     return 1
   fi
   rm -rf "$repo/build/web-samples"

@@ -39,7 +39,7 @@ build="$repo/build/web-cmake"
 if ! { emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DDRAVELLO_WASM_ZLIB_SOURCE="$deps/zlib" -DDRAVELLO_WASM_PNG_SOURCE="$deps/libpng" &&
   ninja -C "$build" dravello_web; } >"$repo/build/web-build.log" 2>&1; then
-  cat "$repo/build/web-build.log"
+  cat "$repo/build/web-build.log" >&2
   exit 1
 fi
 
