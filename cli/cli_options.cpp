@@ -18,6 +18,12 @@ void SetDefaults(CliOptions* options) {
   options->force = false;
   options->quiet = false;
   options->recursive = false;
+  options->encodeKind = kEncodePgd;
+  options->encodeDepth = 2;
+  options->mask = kMaskAuto;
+  options->strict = false;
+  options->pad = false;
+  options->packMethod = kMethodAuto;
 }
 
 int HexDigit(char c) {
@@ -54,22 +60,85 @@ bool ParseFormat(const std::string& text, OutputFormat* format) {
 
 bool OptionTakesValue(const std::string& name) {
   return name == "-o" || name == "--output" || name == "-f" || name == "--format" || name == "-t" ||
-         name == "--transparent";
+         name == "--transparent" || name == "--kind" || name == "--depth" || name == "--mask" ||
+         name == "--method";
 }
 
 bool IsKnownOption(const std::string& name) {
   return OptionTakesValue(name) || name == "--no-invert" || name == "--icons" || name == "--sprites" ||
          name == "--png-transparency" || name == "--force" || name == "-q" || name == "--quiet" ||
-         name == "-r" || name == "--recursive";
+         name == "-r" || name == "--recursive" || name == "--strict" || name == "--pad";
+}
+
+bool IsEncodeOption(const std::string& name) {
+  return name == "--kind" || name == "--depth" || name == "--mask" || name == "--strict" || name == "--pad";
+}
+
+// encode's and pack's option values.
+bool ParseEncodeOption(const std::string& name, const std::string& value, CliOptions* options,
+                       std::string* error) {
+  if (name == "--kind") {
+    if (value == "pgd") {
+      options->encodeKind = kEncodePgd;
+    } else if (value == "pid") {
+      options->encodeKind = kEncodePid;
+    } else if (value == "psp") {
+      options->encodeKind = kEncodePsp;
+    } else {
+      *error = "unknown kind '" + value + "' (use pgd, pid or psp)";
+      return false;
+    }
+  } else if (name == "--depth") {
+    if (value != "1" && value != "2") {
+      *error = "the depth must be 1 or 2, not '" + value + "'";
+      return false;
+    }
+    options->encodeDepth = value == "1" ? 1 : 2;
+  } else if (name == "--mask") {
+    if (value == "auto") {
+      options->mask = kMaskAuto;
+    } else if (value == "on") {
+      options->mask = kMaskOn;
+    } else if (value == "off") {
+      options->mask = kMaskOff;
+    } else {
+      *error = "unknown mask choice '" + value + "' (use auto, on or off)";
+      return false;
+    }
+  } else if (name == "--method") {
+    if (value == "auto") {
+      options->packMethod = kMethodAuto;
+    } else if (value == "store") {
+      options->packMethod = kMethodStore;
+    } else if (value == "lzss") {
+      options->packMethod = kMethodLzss;
+    } else if (value == "zlib") {
+      options->packMethod = kMethodZlib;
+    } else {
+      *error = "unknown method '" + value + "' (use auto, store, lzss or zlib)";
+      return false;
+    }
+  } else if (name == "--strict") {
+    options->strict = true;
+  } else if (name == "--pad") {
+    options->pad = true;
+  }
+  return true;
 }
 
 // Every option serves convert; a few serve the other commands too. Null when
 // the option serves `command`, else the commands it is for.
 const char* CommandsOfOption(const std::string& name, CliCommand command) {
+  if (IsEncodeOption(name)) return command == kCommandEncode ? nullptr : "encode";
+  if (name == "--method") return command == kCommandPack ? nullptr : "pack";
+  if (name == "--no-invert" && command == kCommandEncode) return nullptr;
+  if ((name == "-o" || name == "--output" || name == "--force" || name == "-q" || name == "--quiet") &&
+      (command == kCommandEncode || command == kCommandPack))
+    return nullptr;
   if (command == kCommandConvert) return nullptr;
   if (name == "--icons" || name == "--sprites") return command == kCommandInfo ? nullptr : "convert and info";
   if (name == "-o" || name == "--output" || name == "--force" || name == "-q" || name == "--quiet")
-    return command == kCommandExtract ? nullptr : "convert and extract";
+    return command == kCommandExtract ? nullptr : "convert, extract, encode and pack";
   if (name == "-r" || name == "--recursive") return nullptr;
   return "convert";
 }
@@ -84,6 +153,7 @@ bool ApplyOption(const std::string& name, const std::string& value, CliOptions* 
     *error = "option '" + name + "' is for " + commands + " only";
     return false;
   }
+  if (IsEncodeOption(name) || name == "--method") return ParseEncodeOption(name, value, options, error);
   if (name == "-o" || name == "--output") {
     if (value.empty()) {
       *error = "option '" + name + "' needs a file or folder name";
@@ -145,6 +215,10 @@ bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* er
     options->command = kCommandConvert;
   } else if (command == "extract") {
     options->command = kCommandExtract;
+  } else if (command == "encode") {
+    options->command = kCommandEncode;
+  } else if (command == "pack") {
+    options->command = kCommandPack;
   } else {
     *error = "unknown command '" + command + "'";
     return false;
@@ -195,6 +269,10 @@ bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* er
   }
   if (options->command == kCommandExtract && !options->outputGiven) {
     *error = "extract needs -o FOLDER, the folder the entries are written to";
+    return false;
+  }
+  if (options->command == kCommandPack && !options->outputGiven) {
+    *error = "pack needs -o OUT.par or -o OUT.fpk, the pack to write";
     return false;
   }
   if (options->transparentPng && options->format == kFormatBmp) {

@@ -6,8 +6,20 @@
 
 #include "formats/picture_decoder.h"
 
-enum CliCommand { kCommandInfo, kCommandConvert, kCommandExtract, kCommandHelp, kCommandVersion };
+enum CliCommand {
+  kCommandInfo,
+  kCommandConvert,
+  kCommandExtract,
+  kCommandHelp,
+  kCommandVersion,
+  kCommandEncode,
+  kCommandPack
+};
 enum OutputFormat { kFormatFromName, kFormatPng, kFormatBmp };
+// What encode makes, and how pack stores its entries.
+enum EncodeKind { kEncodePgd, kEncodePid, kEncodePsp };
+enum MaskChoice { kMaskAuto, kMaskOn, kMaskOff };
+enum PackMethodChoice { kMethodAuto, kMethodStore, kMethodLzss, kMethodZlib };
 
 // Exit statuses of the program.
 const int kExitSuccess = 0;
@@ -28,6 +40,14 @@ struct CliOptions {
   bool force;           // replace files that already exist
   bool quiet;           // no summary line at the end
   bool recursive;       // folders stand for their sub-folders' files too
+  // encode
+  EncodeKind encodeKind;
+  int encodeDepth;  // 1 or 2
+  MaskChoice mask;
+  bool strict;  // refuse greys between the four levels instead of warning
+  bool pad;     // widen to a multiple of 8 instead of refusing
+  // pack
+  PackMethodChoice packMethod;
 };
 
 // Fills *options from the arguments after the program name. Returns false with

@@ -7,9 +7,11 @@
 #include "cli/cli_options.h"
 #include "cli/convert_command.h"
 #include "cli/dravello_main.h"
+#include "cli/encode_command.h"
 #include "cli/extract_command.h"
 #include "cli/file_system.h"
 #include "cli/info_command.h"
+#include "cli/pack_command.h"
 #include "cli/usage.h"
 
 int DravelloMain(int argc, char** argv) {
@@ -32,6 +34,10 @@ int DravelloMain(int argc, char** argv) {
       return RunConvert(options);
     case kCommandExtract:
       return RunExtract(options);
+    case kCommandEncode:
+      return RunEncode(options);
+    case kCommandPack:
+      return RunPack(options);
   }
   return kExitUsage;
 }

@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-7}"
 
-bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config libpng-dev googletest libgtest-dev \
+bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config libpng-dev libstb-dev googletest libgtest-dev \
   libbenchmark-dev imagemagick optipng
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_SANITIZE=OFF >/dev/null
 cmake --build build/native --target dravello make_game_pictures >/dev/null

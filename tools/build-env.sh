@@ -1,12 +1,16 @@
 # Sourced by the build and test scripts: the Debian packages each kind of
 # build needs, and the two Windows builds, written once.
 
-# The native build: the converter, the unit tests and the benchmarks.
-native_packages=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev)
+# The native build: the converter, the unit tests and the benchmarks
+# (libstb-dev: the header of stb_image, whose BMP reader the converter
+# compiles in).
+native_packages=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libstb-dev googletest libgtest-dev
+  libbenchmark-dev)
 # The Windows builds: MinGW-w64 for both targets (the posix thread variant,
-# for the cross-built GoogleTest's std::mutex) and zlib to link in.
+# for the cross-built GoogleTest's std::mutex), zlib to link in and the
+# stb_image header for the converter.
 windows_packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  googletest)
+  libstb-dev googletest)
 
 # The two Windows builds as NAME:TOOLCHAIN: the 32-bit .spi plug-ins in
 # build/win32, the 64-bit .sph ones in build/win64 (cmake/TOOLCHAIN.cmake).

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Fuzzing with libFuzzer under the address and undefined-behaviour
-# sanitizers. Builds two fuzzers in build/fuzz: one over recognition and
+# sanitizers. Builds three fuzzers in build/fuzz: one over recognition and
 # conversion (each input in memory once through every row path this machine
-# runs: tables, SSE2, AVX2) and one over pack reading. Writes the seed
-# pictures and packs, runs every seed once at full length through the fuzzer
-# that takes it, then fuzzes with both at once for a minute, the picture
-# fuzzer from the working corpus in build/fuzz/corpus, the pack fuzzer from
-# build/fuzz/pack-corpus. Fails on any crash, sanitizer report, leak or
+# runs: tables, SSE2, AVX2), one over pack reading and one over the way back
+# (pictures encoded and decoded, LZSS streams and packs written and read).
+# Writes the seed pictures and packs, runs every seed once at full length
+# through the fuzzer that takes it, then fuzzes with all three at once for a
+# minute, the picture fuzzer from the working corpus in build/fuzz/corpus,
+# the pack fuzzer from build/fuzz/pack-corpus, the encode fuzzer from
+# build/fuzz/encode-corpus (its seeds are the pictures and the packs, as
+# bytes to encode). Fails on any crash, sanitizer report, leak or
 # failed check; the input that caused it is left in build/fuzz/artifacts.
 #   bash tools/test-fuzz.sh                     # about a minute
 #   bash tools/test-fuzz.sh --long [SECONDS]    # every core, 30 minutes unless told
@@ -21,18 +24,30 @@ bash tools/ensure-packages.sh cmake ninja-build clang libclang-rt-14-dev zlib1g-
 out="$PWD/build/fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELLO_NATIVE_PARTS=fuzz \
   >/dev/null
-fuzzers=(dravello_fuzzer dravello_pack_fuzzer)
+fuzzers=(dravello_fuzzer dravello_pack_fuzzer dravello_encode_fuzzer)
 ninja -C "$out" "${fuzzers[@]}" dravello_fuzz_seeds dravello_pack_fuzz_seeds
 
 rm -rf "$out/seeds" "$out/large-seeds" "$out/pack-seeds"
 "$out/fuzz/dravello_fuzz_seeds" "$out/seeds" "$out/large-seeds"
 "$out/fuzz/dravello_pack_fuzz_seeds" "$out/pack-seeds"
-mkdir -p "$out/corpus" "$out/pack-corpus" "$out/artifacts"
+mkdir -p "$out/corpus" "$out/pack-corpus" "$out/encode-corpus" "$out/artifacts"
 
 # Each fuzzer's seed folders, the first also its working corpus's seeds, and
 # its corpus.
-seeds_of() { if [ "$1" = dravello_pack_fuzzer ]; then echo pack-seeds; else echo seeds large-seeds; fi; }
-corpus_of() { if [ "$1" = dravello_pack_fuzzer ]; then echo pack-corpus; else echo corpus; fi; }
+seeds_of() {
+  case "$1" in
+    dravello_pack_fuzzer) echo pack-seeds ;;
+    dravello_encode_fuzzer) echo seeds pack-seeds ;;
+    *) echo seeds large-seeds ;;
+  esac
+}
+corpus_of() {
+  case "$1" in
+    dravello_pack_fuzzer) echo pack-corpus ;;
+    dravello_encode_fuzzer) echo encode-corpus ;;
+    *) echo corpus ;;
+  esac
+}
 
 # The input's temporary file goes to memory where there is some.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
@@ -50,8 +65,7 @@ for name in "${fuzzers[@]}"; do
   echo "  ${#seed_files[@]} seeds passed"
 done
 
-# Both at once: the picture fuzzer over its corpus, the pack fuzzer over its
-# own.
+# All at once, each over its own corpus: the minute is shared, not lengthened.
 if [ "$long_seconds" -gt 0 ]; then
   workers=$(($(nproc) / ${#fuzzers[@]}))
   [ "$workers" -ge 1 ] || workers=1

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Native stage: the unit tests under the address and undefined-behaviour
 # sanitizers (build/native-asan), the calls from eight threads at once under
-# the thread sanitizer (build/native-tsan), then the conversion and pack
-# benchmarks in an optimised build (build/native), each run once briefly to
-# show that it works.
+# the thread sanitizer (build/native-tsan), then the conversion, pack and
+# encoding benchmarks in an optimised build (build/native), each run once
+# briefly to show that it works.
 # Speed is reported, not asserted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,8 +27,9 @@ cmake --build build/native-tsan
 # Any report of the sanitizer fails the run.
 (cd build/native-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --output-on-failure)
 
-echo "--- conversion and pack benchmarks (optimised)"
+echo "--- conversion, pack and encoding benchmarks (optimised)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_SANITIZE=OFF
-cmake --build build/native --target conversion_benchmark pack_benchmark
+cmake --build build/native --target conversion_benchmark pack_benchmark encode_benchmark
 build/native/bench/conversion_benchmark --benchmark_min_time=0.05
 build/native/bench/pack_benchmark --benchmark_min_time=0.05
+build/native/bench/encode_benchmark --benchmark_min_time=0.05

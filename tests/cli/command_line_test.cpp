@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--png-transparency applies to PNG output only"},
         WrongLine{"ConvertOptionForInfo",
                   {"info", "grey.pgd", "--force"},
-                  "option '--force' is for convert and extract only"}),
+                  "option '--force' is for convert, extract, encode and pack only"}),
     [](const ::testing::TestParamInfo<WrongLine>& info) { return std::string(info.param.label); });
 
 struct WrongOutput {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/artwork_files.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/cli/cli_samples.h"
 #include "tests/fixtures/pack_builder.h"
@@ -70,6 +71,17 @@ const ParityCase kCases[] = {
     {"RecursiveWithSubFolders", {"convert", "-r", "pictures", "--icons", "-o", "tree"}, {}, true},
     {"QuietExtractOfOnePack", {"extract", "-q", "game.par", "-o", "quiet"}, {}, true},
     {"Help", {"--help"}, {}, true},
+    {"EncodeFromPngAndBmp", {"encode", "art.png", "art.bmp", "-o", "encoded"}, {}, true},
+    {"EncodeRefusalsAndWarning",
+     {"encode", "art.png", "grey.pgd", "--kind", "pid", "--strict", "-o", "refused"},
+     {},
+     true},
+    {"PackInCodePage932",
+     {"pack", "grey.pgd", "\xe7\x94\xbb\xe5\x83\x8f.txt", "notes.txt", "-o", "new.par"},
+     {},
+     true},
+    {"PackFolderAsFpk", {"pack", "pictures", "-o", "pictures.fpk", "--method", "lzss"}, {}, true},
+    {"PackNameOutsideTheCodePage", {"pack", "\xf0\x9f\x8e\xae.pid", "-o", "refused.par"}, {}, true},
     {"BackslashesOnWindows",
      {"convert", "pictures/grey.pgd", "-o", "nested/deeper/"},
      {"convert", "pictures\\grey.pgd", "-o", "nested\\deeper\\"},
@@ -96,6 +108,12 @@ void MakeInputs(const fs::path& folder) {
   Put(folder / "pko.dat", BuildPack(PackPva, entries));
   Put(folder / "notes.txt", {'n', 'o', 't', 'e', 's', '\n'});
   Put(folder / "taken.png", {'x'});
+  // Artwork with a transparent pixel and a grey between the levels.
+  ArtworkPixels art = ArtworkOfLevels(16, 8, PatternLevels(16, 8, 5, 3), kArtGreen);
+  art.pixels[3] = {100, 100, 100, 255};
+  Put(folder / "art.png", MakeArtworkFile(art, kPngRgb));
+  Put(folder / "art.bmp", MakeArtworkFile(art, kBmp8));
+  Put(folder / "\xe7\x94\xbb\xe5\x83\x8f.txt", {'g', 'a', 'z', 'o', '\n'});  // 画像.txt
   // Korean and an emoji: outside code page 932 and, for the emoji, outside
   // the 16-bit range of UTF-16.
   Put(folder / "\xea\xb7\xb8\xeb\xa6\xbc.pgd", GreyPgdSample().bytes);

@@ -1,0 +1,219 @@
+#include "cli/pack_command.h"
+
+#include <string.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cli/decode_picture.h"
+#include "cli/entry_names.h"
+#include "cli/file_system.h"
+#include "cli/input_files.h"
+#include "cli/progress_bar.h"
+#include "packs/pack_writer.h"
+
+namespace {
+
+struct PackInput {
+  std::string path;
+  std::string name;  // code page 932 bytes
+  std::vector<uint8_t> data;
+  PackPayload payload = {PackStored, nullptr, 0, nullptr};
+};
+
+bool EndsWith(const std::string& text, const char* ending) {
+  const size_t length = strlen(ending);
+  return text.size() >= length && strcasecmp(text.c_str() + text.size() - length, ending) == 0;
+}
+
+std::string WithoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
+  return path;
+}
+
+// The regular files of `folder` (not its sub-folders), sorted by name, but
+// never the pack being written into it.
+bool FolderFiles(const std::string& folder, const std::string& output, std::vector<std::string>* files,
+                 std::string* reason) {
+  std::vector<FolderEntry> entries;
+  std::string message;
+  if (ListFolder(folder, &entries, &message) != kFileOk) {
+    *reason = "cannot be read: " + message;
+    return false;
+  }
+  const std::string outputFolder =
+      WithoutTrailingSeparators(FolderOf(output).empty() ? "." : FolderOf(output));
+  const bool outputHere = outputFolder == WithoutTrailingSeparators(folder);
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : entries) {
+    if (entry.kind != kPathRegularFile || (outputHere && entry.name == BaseName(output))) continue;
+    names.push_back(entry.name);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) files->push_back(JoinPath(folder, name));
+  if (names.empty()) {
+    *reason = "holds no files to pack";
+    return false;
+  }
+  return true;
+}
+
+PackEntryChoice ChoiceOf(PackMethodChoice method) {
+  switch (method) {
+    case kMethodStore:
+      return kEntryStored;
+    case kMethodLzss:
+      return kEntryLzss;
+    case kMethodZlib:
+      return kEntryZlib;
+    default:
+      return kEntryAuto;
+  }
+}
+
+// Why the entry's name cannot be written, in the user's words; empty when
+// it can.
+std::string NameFault(const PackInput& input, PackMethodChoice method) {
+  const PackMethod asked = method == kMethodStore || (method == kMethodAuto && input.name.size() == 16)
+                               ? PackStored
+                           : method == kMethodZlib ? PackZlib
+                                                   : PackLzss;
+  const int result =
+      CheckPackName(reinterpret_cast<const uint8_t*>(input.name.data()), input.name.size(), asked);
+  const std::string bytes = std::to_string(input.name.size()) + " bytes in code page 932";
+  switch (result) {
+    case kPackWriteOk:
+      return std::string();
+    case kPackWriteNameTooLong:
+      if (input.name.size() > LongestPackName(PackStored))
+        return "the name '" + BaseName(input.path) + "' takes " + bytes +
+               "; an entry name holds at most 16 (15 for a compressed entry)";
+      return "the name '" + BaseName(input.path) + "' takes " + bytes +
+             "; a compressed entry's name holds at most 15 (16 stored, with --method store or auto)";
+    case kPackWriteNameLastByte:
+      return "the name '" + BaseName(input.path) +
+             "' takes 16 bytes and ends in a byte that readers take for a method; shorten it by one";
+    default:
+      return "the name '" + BaseName(input.path) + "' cannot be written as an entry name";
+  }
+}
+
+std::string WriteFault(int result) {
+  switch (result) {
+    case kPackWriteOutOfMemory:
+      return "out of memory";
+    case kPackWriteTooLarge:
+      return "the pack would be larger than the 4 GiB its offsets reach";
+    default:
+      return "cannot be packed (error " + std::to_string(result) + ")";
+  }
+}
+
+// Reads and names every input; the first fault stops, so that no pack is
+// written with an entry missing.
+bool GatherInputs(const CliOptions& options, std::vector<PackInput>* inputs) {
+  std::vector<std::string> files;
+  for (const std::string& argument : options.inputs) {
+    std::string reason;
+    if (IsFolderPath(argument)) {
+      if (!FolderFiles(argument, options.output, &files, &reason)) {
+        ReportFailure(argument, reason);
+        return false;
+      }
+    } else {
+      files.push_back(argument);
+    }
+  }
+  for (const std::string& path : files) {
+    PackInput input;
+    input.path = path;
+    std::string reason;
+    if (!NameInCodePage932(BaseName(path), &input.name)) {
+      ReportFailure(path,
+                    "the name '" + BaseName(path) + "' cannot be written in code page 932, the handheld's");
+      return false;
+    }
+    const std::string fault = NameFault(input, options.packMethod);
+    if (!fault.empty()) {
+      ReportFailure(path, fault);
+      return false;
+    }
+    for (const PackInput& earlier : *inputs) {
+      if (earlier.name == input.name) {
+        ReportFailure(path, "an entry named '" + BaseName(path) + "' is already packed from " + earlier.path);
+        return false;
+      }
+    }
+    if (!ReadInputFile(path, &input.data, &reason)) {
+      ReportFailure(path, reason);
+      return false;
+    }
+    inputs->push_back(std::move(input));
+  }
+  return true;
+}
+
+int PackInputs(const CliOptions& options, PackKind kind, std::vector<PackInput>& inputs) {
+  std::vector<PackWriteEntry> entries;
+  for (PackInput& input : inputs) {
+    const int result = EncodePackEntry(input.data.data(), input.data.size(), ChoiceOf(options.packMethod),
+                                       input.name.size(), &input.payload);
+    if (result != kPackWriteOk) {
+      ReportFailure(input.path, WriteFault(result));
+      return kExitSomeFailed;
+    }
+    entries.push_back(
+        {reinterpret_cast<const uint8_t*>(input.name.data()), input.name.size(), &input.payload});
+  }
+  uint64_t size = 0;
+  int result = PackFileSize(entries.data(), entries.size(), &size);
+  std::vector<uint8_t> pack;
+  if (result == kPackWriteOk) {
+    pack.resize(static_cast<size_t>(size));
+    result = WritePack(kind, entries.data(), entries.size(), pack.data(), pack.size());
+  }
+  if (result != kPackWriteOk) {
+    ReportFailure(options.output, WriteFault(result));
+    return kExitSomeFailed;
+  }
+  std::string message;
+  const std::string folder = FolderOf(options.output);
+  if (!folder.empty() && MakeFolders(folder, &message) != kFileOk) {
+    ReportFailure(folder, "cannot create the folder: " + message);
+    return kExitSomeFailed;
+  }
+  const FilePiece piece = {pack.data(), pack.size()};
+  const FileResult written = WriteWholeFile(options.output, &piece, 1, options.force, &message);
+  if (written != kFileOk) {
+    ReportFailure(options.output, written == kFileExists ? "already there (use --force to replace it)"
+                                                         : "cannot be written: " + message);
+    return kExitSomeFailed;
+  }
+  if (!options.quiet) {
+    const std::string count = std::to_string(inputs.size()) + (inputs.size() == 1 ? " entry" : " entries");
+    WriteStderr(count + " packed into " + options.output + " (" + std::to_string(pack.size()) + " bytes)\n");
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
+int RunPack(const CliOptions& options) {
+  PackKind kind;
+  if (EndsWith(options.output, ".par")) {
+    kind = PackPar;
+  } else if (EndsWith(options.output, ".fpk")) {
+    kind = PackFpk;
+  } else {
+    WriteStderr("dravello: the pack's name must end in .par or .fpk, which tells its kind, not '" +
+                options.output + "' (PVA packs are read only)\n");
+    return kExitUsage;
+  }
+  std::vector<PackInput> inputs;
+  int status = kExitSomeFailed;
+  if (GatherInputs(options, &inputs)) status = PackInputs(options, kind, inputs);
+  for (PackInput& input : inputs) FreePackPayload(&input.payload);
+  return status;
+}

@@ -1,0 +1,218 @@
+#include "tests/cli/artwork_files.h"
+
+#include <png.h>
+#include <string.h>
+
+#include <algorithm>
+
+namespace {
+
+void Put(Bytes& out, uint32_t value, int count) {
+  for (int i = 0; i < count; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+std::vector<Rgba> PaletteOf(const ArtworkPixels& art) {
+  std::vector<Rgba> palette;
+  for (const Rgba& p : art.pixels)
+    if (std::find(palette.begin(), palette.end(), p) == palette.end()) palette.push_back(p);
+  return palette;
+}
+
+uint8_t IndexOf(const std::vector<Rgba>& palette, const Rgba& p) {
+  return static_cast<uint8_t>(std::find(palette.begin(), palette.end(), p) - palette.begin());
+}
+
+void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
+  Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+Bytes MakePng(const ArtworkPixels& art, ArtworkLayout layout) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return Bytes();
+  }
+  png_set_write_fn(png, &out, AppendToBytes, nullptr);
+  const std::vector<Rgba> palette = PaletteOf(art);
+  int depth = 8, type = PNG_COLOR_TYPE_RGB_ALPHA, channels = 4;
+  const bool wide = layout == kPngRgba16Interlaced;
+  switch (layout) {
+    case kPngPalette1:
+      depth = 1;
+      type = PNG_COLOR_TYPE_PALETTE;
+      break;
+    case kPngPalette2:
+      depth = 2;
+      type = PNG_COLOR_TYPE_PALETTE;
+      break;
+    case kPngPalette4:
+      depth = 4;
+      type = PNG_COLOR_TYPE_PALETTE;
+      break;
+    case kPngPalette8:
+      type = PNG_COLOR_TYPE_PALETTE;
+      break;
+    case kPngGreyAlpha:
+      type = PNG_COLOR_TYPE_GRAY_ALPHA;
+      channels = 2;
+      break;
+    case kPngRgb:
+      type = PNG_COLOR_TYPE_RGB;
+      channels = 3;
+      break;
+    default:
+      break;
+  }
+  png_set_IHDR(png, info, art.width, art.height, wide ? 16 : depth, type,
+               wide ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (wide) png_set_gAMA(png, info, 1.0);
+  if (type == PNG_COLOR_TYPE_PALETTE) {
+    std::vector<png_color> colours;
+    std::vector<png_byte> alpha;
+    for (const Rgba& p : palette) {
+      colours.push_back({p.red, p.green, p.blue});
+      alpha.push_back(p.alpha);
+    }
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+    png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
+  }
+  png_write_info(png, info);
+  const size_t rowBytes = static_cast<size_t>(art.width) * 4 * (wide ? 2 : 1);
+  std::vector<png_byte> image(rowBytes * art.height, 0);
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < art.height; ++y) {
+    png_bytep row = &image[rowBytes * y];
+    rows.push_back(row);
+    for (int x = 0; x < art.width; ++x) {
+      const Rgba& p = art.pixels[static_cast<size_t>(y) * art.width + x];
+      const uint8_t values[4] = {p.red, p.green, p.blue, p.alpha};
+      if (type == PNG_COLOR_TYPE_PALETTE) {
+        const int index = IndexOf(palette, p);
+        const int bit = x * depth;
+        row[bit / 8] = static_cast<png_byte>(row[bit / 8] | index << (8 - depth - bit % 8));
+      } else if (channels == 2) {
+        row[2 * x] = p.red;
+        row[2 * x + 1] = p.alpha;
+      } else if (wide) {
+        for (int c = 0; c < 4; ++c) row[8 * x + 2 * c] = row[8 * x + 2 * c + 1] = values[c];  // v * 257
+      } else {
+        memcpy(&row[static_cast<size_t>(x) * channels], values, static_cast<size_t>(channels));
+      }
+    }
+  }
+  png_write_image(png, rows.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A BMP with a BITMAPINFOHEADER, bottom-up rows padded to 4 bytes; 32-bit
+// files keep alpha in the fourth byte as editors write it.
+Bytes MakeBmp(const ArtworkPixels& art, int bits) {
+  const std::vector<Rgba> palette = PaletteOf(art);
+  const int colours = bits <= 8 ? 1 << bits : 0;
+  const uint32_t rowBytes = (static_cast<uint32_t>(art.width) * bits + 31) / 32 * 4;
+  const uint32_t dataOffset = 14 + 40 + 4 * colours;
+  Bytes out;
+  out.push_back('B');
+  out.push_back('M');
+  Put(out, dataOffset + rowBytes * art.height, 4);
+  Put(out, 0, 4);
+  Put(out, dataOffset, 4);
+  Put(out, 40, 4);
+  Put(out, static_cast<uint32_t>(art.width), 4);
+  Put(out, static_cast<uint32_t>(art.height), 4);
+  Put(out, 1, 2);
+  Put(out, static_cast<uint32_t>(bits), 2);
+  Put(out, 0, 4);
+  Put(out, rowBytes * art.height, 4);
+  Put(out, 2835, 4);
+  Put(out, 2835, 4);
+  Put(out, static_cast<uint32_t>(colours), 4);
+  Put(out, 0, 4);
+  for (int i = 0; i < colours; ++i) {
+    const Rgba p = i < static_cast<int>(palette.size()) ? palette[i] : Rgba{0, 0, 0, 0};
+    out.push_back(p.blue);
+    out.push_back(p.green);
+    out.push_back(p.red);
+    out.push_back(0);
+  }
+  for (int y = art.height - 1; y >= 0; --y) {
+    Bytes row(rowBytes, 0);
+    for (int x = 0; x < art.width; ++x) {
+      const Rgba& p = art.pixels[static_cast<size_t>(y) * art.width + x];
+      if (bits <= 8) {
+        const int bit = x * bits;
+        row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | IndexOf(palette, p) << (8 - bits - bit % 8));
+      } else {
+        const int step = bits / 8;
+        row[x * step] = p.blue;
+        row[x * step + 1] = p.green;
+        row[x * step + 2] = p.red;
+        if (step == 4) row[x * step + 3] = p.alpha;
+      }
+    }
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+const char* LayoutName(ArtworkLayout layout) {
+  static const char* const names[] = {
+      "PngPalette1",         "PngPalette2", "PngPalette4", "PngPalette8", "PngGreyAlpha", "PngRgb", "PngRgba",
+      "PngRgba16Interlaced", "Bmp1",        "Bmp4",        "Bmp8",        "Bmp24",        "Bmp32"};
+  return names[layout];
+}
+
+const char* LayoutExtension(ArtworkLayout layout) { return layout >= kBmp1 ? ".bmp" : ".png"; }
+
+int LayoutColours(ArtworkLayout layout) {
+  switch (layout) {
+    case kPngPalette1:
+    case kBmp1:
+      return 2;
+    case kPngPalette2:
+      return 4;
+    case kPngPalette4:
+    case kBmp4:
+      return 16;
+    default:
+      return 256;
+  }
+}
+
+bool LayoutHasAlpha(ArtworkLayout layout) { return layout < kBmp1 && layout != kPngRgb; }
+
+Bytes MakeArtworkFile(const ArtworkPixels& art, ArtworkLayout layout) {
+  switch (layout) {
+    case kBmp1:
+      return MakeBmp(art, 1);
+    case kBmp4:
+      return MakeBmp(art, 4);
+    case kBmp8:
+      return MakeBmp(art, 8);
+    case kBmp24:
+      return MakeBmp(art, 24);
+    case kBmp32:
+      return MakeBmp(art, 32);
+    default:
+      return MakePng(art, layout);
+  }
+}
+
+Rgba LevelColour(int level) {
+  const uint8_t grey = static_cast<uint8_t>(255 - 85 * level);
+  return Rgba{grey, grey, grey, 255};
+}
+
+ArtworkPixels ArtworkOfLevels(int width, int height, const Bytes& levels, Rgba transparent) {
+  ArtworkPixels art = {width, height, {}};
+  for (uint8_t level : levels) art.pixels.push_back(level >= 4 ? transparent : LevelColour(level));
+  return art;
+}
