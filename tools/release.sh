@@ -4,7 +4,8 @@
 # the converter, dravello.exe and dravello32.exe), 32-bit in
 # build/release-win32 and 64-bit in build/release-win64, without the tests
 # and stripped, and writes dist/Dravello-VERSION.zip with its SHA-256 sum
-# beside it (dist/Dravello-VERSION.zip.sha256). The zip holds one folder,
+# beside it (dist/Dravello-VERSION.zip.sha256), then the web page's
+# dist/Dravello-web-VERSION.zip and its sum (tools/release-web.sh). The zip holds one folder,
 # Dravello-VERSION/, with those files, Dravello.txt (the Japanese readme, in
 # code page 932), Dravello-en.txt, LICENSE and SHA256SUMS of those files; the
 # text files have CRLF line ends, for Notepad.
@@ -114,3 +115,6 @@ for file in "$folder"/*; do
   echo "  $(basename "$file") ($(stat -c %s "$file") bytes)"
 done
 cat "$dist/$name.zip.sha256"
+
+# The web page's zip beside it, made as reproducibly.
+bash tools/release-web.sh "$dist"

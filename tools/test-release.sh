@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The release stage: tools/release.sh run in two fresh clones of the current
 # commit (in folders of different names, one after the other) must give the
-# same zip and sum byte for byte. The zip is then checked: its file list (one
+# same zips (the plug-ins' and the web page's) and sums byte for byte. The zip is then checked: its file list (one
 # folder named like the zip, the DLLs and programs the build lists, the
 # readmes, LICENSE, SHA256SUMS), the sums, every DLL's exports and imports
 # (tests/wine/check_exports.sh) and every program's imports, the version
@@ -42,10 +42,17 @@ for clone in first second-clone; do
   fi
 done
 zip="$work/first-dist/$name.zip"
-for file in "$name.zip" "$name.zip.sha256"; do
+web="Dravello-web-$version"
+for file in "$name.zip" "$name.zip.sha256" "$web.zip" "$web.zip.sha256"; do
   cmp "$work/first-dist/$file" "$work/second-clone-dist/$file" || fail "the two builds differ in $file"
 done
-(cd "$work/first-dist" && sha256sum --quiet -c "$name.zip.sha256") || fail "$name.zip.sha256 does not verify"
+for sum in "$name.zip.sha256" "$web.zip.sha256"; do
+  (cd "$work/first-dist" && sha256sum --quiet -c "$sum") || fail "$sum does not verify"
+done
+# The web zip is the built page in one folder: its page and module at least.
+for page_file in index.html dravello.mjs dravello.wasm; do
+  unzip -Z1 "$work/first-dist/$web.zip" | grep -qxF "$web/$page_file" || fail "$web.zip holds no $page_file"
+done
 
 # The file list: the folder, the DLLs and programs every build listed, the
 # texts. Each 32-bit plug-in has its 64-bit twin, and so has the converter

@@ -5,7 +5,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-stages=(format native wine fuzz cli release)
+stages=(format native wine fuzz cli web release)
 passed=0
 failed=0
 failures=()

@@ -1,0 +1,94 @@
+// Debian's Chromium driven by playwright-core, on the built page served from
+// 127.0.0.1: for the page's tests, its benchmark and its screenshot. Every
+// request the browser makes is logged, and any that would leave 127.0.0.1
+// is stopped before it goes out.
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+
+import { startServer } from '../../web/serve.mjs';
+import { testPaths } from './reference.mjs';
+
+export async function openBrowser(options = {}) {
+  const paths = testPaths();
+  const { chromium } = createRequire(path.join(paths.npm, 'package.json'))('playwright-core');
+  const { server, url } = await startServer(paths.site, 0);
+  const browser = await chromium.launch({
+    executablePath: process.env.DRAVELLO_CHROMIUM ?? '/usr/bin/chromium',
+    // Chromium's sandbox cannot start as root (CI runs as root).
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: ['--disable-background-networking', '--disable-component-update', '--no-pings', '--disable-sync'],
+  });
+  const requests = [];
+  const context = await browser.newContext({
+    acceptDownloads: true,
+    locale: options.locale ?? 'en-GB',
+    viewport: options.viewport ?? { width: 1280, height: 900 },
+    deviceScaleFactor: options.deviceScaleFactor ?? 1,
+  });
+  await context.route('**/*', (route) => {
+    const requested = route.request().url();
+    requests.push(requested);
+    if (requested.startsWith(url)) route.continue();
+    else route.abort('blockedbyclient');
+  });
+  async function close() {
+    await browser.close();
+    await new Promise((resolve) => server.close(resolve));
+  }
+  return { browser, context, url, requests, close };
+}
+
+// Opens the page at `query` and waits for its first render.
+export async function openPage(session, query = '') {
+  const page = await session.context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  // A Content-Security-Policy violation, a failed load or any error logged.
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  await page.goto(`${session.url}${query}`);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready', null, { timeout: 20000 });
+  return { page, errors };
+}
+
+// Waits until the page has rendered more than `count` times: after files
+// open or a setting changes. Returns the new count.
+export async function waitForRender(page, count) {
+  await page.waitForFunction((before) => Number(document.body.dataset.renders) > before, count, { timeout: 20000 });
+  return Number(await page.evaluate(() => document.body.dataset.renders));
+}
+
+export async function renderCount(page) {
+  return Number(await page.evaluate(() => document.body.dataset.renders));
+}
+
+// Every gallery canvas: { name, width, height, rgba } with the RGBA read
+// back from the canvas.
+export async function galleryPixels(page) {
+  const canvases = await page.evaluate(() =>
+    [...document.querySelectorAll('#gallery canvas[data-name]')].map((canvas) => {
+      const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let text = '';
+      for (let at = 0; at < pixels.length; at += 0x8000) text += String.fromCharCode(...pixels.subarray(at, at + 0x8000));
+      return { name: canvas.dataset.name, width: canvas.width, height: canvas.height, rgba: btoa(text) };
+    }));
+  return canvases.map((canvas) => ({ ...canvas, rgba: new Uint8ClampedArray(Buffer.from(canvas.rgba, 'base64')) }));
+}
+
+// Drops `files` on the page as a user lets go of them over it, and returns
+// performance.now() in the page just before the drop.
+export async function dropFiles(page, files) {
+  const contents = files.map((file) => ({ name: path.basename(file), base64: fs.readFileSync(file).toString('base64') }));
+  return page.evaluate((list) => {
+    const transfer = new DataTransfer();
+    for (const { name, base64 } of list) {
+      const bytes = Uint8Array.from(atob(base64), (character) => character.charCodeAt(0));
+      transfer.items.add(new File([bytes], name));
+    }
+    const before = performance.now();
+    document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    return before;
+  }, contents);
+}

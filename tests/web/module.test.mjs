@@ -1,0 +1,157 @@
+// The WebAssembly module in node, through the page's own wrapper: pictures
+// and packs against the native converter, damaged input, and the settings.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { before, test } from 'node:test';
+
+import {
+  convertWithConverter, decodeBmp, defaultSettings, firstDifference, outputStem, sampleFiles, testPaths,
+} from './reference.mjs';
+
+const paths = testPaths();
+let dravello;
+let PictureResult;
+let PackResult;
+
+before(async () => {
+  const core = await import(path.join(paths.site, 'dravello-core.mjs'));
+  ({ PictureResult, PackResult } = core);
+  dravello = await core.loadDravello({ wasmBinary: fs.readFileSync(path.join(paths.site, 'dravello.wasm')) });
+});
+
+// Every picture of a file as the page opens it: [name, bytes].
+function picturesOf(file) {
+  const bytes = fs.readFileSync(file);
+  const name = path.basename(file);
+  const pack = dravello.readPack(bytes);
+  if (pack.result !== PackResult.ok) return [[name, bytes]];
+  return pack.entries.map((entry) => [`${name}/${entry.name}`, entry.bytes]);
+}
+
+const settingsCases = [
+  ['the defaults', defaultSettings],
+  ['icons, sprites, levels as stored, magenta', { icons: true, sprites: true, invert: false, transparent: 'ff00ff', checkerboard: false }],
+  ['icons, sprites, transparent pixels transparent', { ...defaultSettings, icons: true, sprites: true, checkerboard: true }],
+];
+
+for (const [title, settings] of settingsCases) {
+  test(`every sample's pixels equal the converter's, with ${title}`, () => {
+    let compared = 0;
+    for (const file of sampleFiles(paths)) {
+      const reference = convertWithConverter(paths.converter, file, settings, 'bmp');
+      for (const [name, bytes] of picturesOf(file)) {
+        const description = dravello.describe(bytes, settings);
+        const expected = reference.get(outputStem(name));
+        if (description.result !== PictureResult.ok) {
+          assert.equal(expected, undefined, `${name}: the converter converts what the module does not recognise`);
+          continue;
+        }
+        assert.ok(expected, `${name}: the converter wrote nothing`);
+        const bmp = decodeBmp(expected, settings.checkerboard);
+        assert.deepEqual([description.width, description.height], [bmp.width, bmp.height], name);
+        assert.equal(firstDifference(dravello.rgba(bytes, settings, description), bmp.rgba), null, name);
+        ++compared;
+      }
+    }
+    // Icons and sprites count only when their settings are on.
+    assert.equal(compared, settings.icons ? 24 : 15);
+  });
+
+  test(`every sample's PNG file equals the converter's, with ${title}`, () => {
+    for (const file of sampleFiles(paths)) {
+      const reference = convertWithConverter(paths.converter, file, settings, 'png');
+      for (const [name, bytes] of picturesOf(file)) {
+        const expected = reference.get(outputStem(name));
+        const png = dravello.png(bytes, settings);
+        assert.equal(png === null, expected === undefined, name);
+        if (png !== null) assert.ok(Buffer.from(png).equals(expected), `${name}: the PNG files differ`);
+      }
+    }
+  });
+}
+
+test('the sample packs hold the loose sample pictures, byte for byte', () => {
+  const folder = path.join(paths.samples, 'samples');
+  for (const pack of ['pictures.par', 'pictures.pva', 'pictures.fpk']) {
+    const entries = dravello.readPack(fs.readFileSync(path.join(folder, pack))).entries;
+    assert.deepEqual(entries.map((entry) => entry.name), ['gradient.pgd', 'masked.pgd', 'mono.pgd', 'icon.pid', 'sprite.psp']);
+    for (const entry of entries) assert.deepEqual(Buffer.from(entry.bytes), fs.readFileSync(path.join(folder, entry.name)), entry.name);
+  }
+});
+
+test('damaged and unknown files are told apart, and a huge header takes no memory', () => {
+  const folder = path.join(paths.samples, 'damaged');
+  const describe = (name) => dravello.describe(fs.readFileSync(path.join(folder, name)), defaultSettings);
+  assert.equal(describe('wrong-size.pgd').result, PictureResult.sizeMismatch);
+  assert.equal(describe('notes.txt').result, PictureResult.notRecognised);
+  assert.equal(dravello.readPack(fs.readFileSync(path.join(folder, 'notes.txt'))).result, PackResult.notAPack);
+  assert.equal(describe('truncated.pgd').missingBytes, 1418);
+  const heapBefore = dravello.module.HEAPU8.length;
+  const huge = describe('huge.pgd');
+  assert.deepEqual([huge.result, huge.width, huge.height], [PictureResult.ok, 32760, 32767]);
+  assert.equal(huge.missingBytes, 32760 * 32767 / 4 - 64);
+  assert.equal(dravello.module.HEAPU8.length, heapBefore);
+
+  const spoilt = dravello.readPack(fs.readFileSync(path.join(folder, 'spoilt.par')));
+  assert.deepEqual(spoilt.entries.map((entry) => entry.result), [0, PackResult.broken, 0, 0, 0]);
+});
+
+test('inversion swaps the levels and the transparent colour is the one asked for', () => {
+  const masked = fs.readFileSync(path.join(paths.samples, 'samples/masked.pgd'));
+  const description = dravello.describe(masked, defaultSettings);
+  const shown = dravello.rgba(masked, defaultSettings, description);
+  const stored = dravello.rgba(masked, { ...defaultSettings, invert: false, transparent: '123456' }, description);
+  const see = dravello.rgba(masked, { ...defaultSettings, checkerboard: true }, description);
+  // The top-left corner lies outside the disc: transparent.
+  assert.deepEqual(Array.from(shown.subarray(0, 4)), [0, 255, 0, 255]);
+  assert.deepEqual(Array.from(stored.subarray(0, 4)), [0x12, 0x34, 0x56, 255]);
+  assert.equal(see[3], 0);
+  // A pixel of the third ring, level 2: inverted, it shows as level 1 does
+  // stored, and the grey levels lie evenly from black to white.
+  const ring = 4 * (32 * 96 + 30);
+  assert.deepEqual(Array.from(stored.subarray(ring, ring + 3)), [170, 170, 170]);
+  assert.deepEqual(Array.from(shown.subarray(ring, ring + 3)), [85, 85, 85]);
+});
+
+// A masked 2-bit PGD of `width` x `height` with pseudo-random levels and
+// mask, built here (the header as the formats have it: magic "PMBP", file
+// size, depth 2, mask flag 1, width, height, 0, 1).
+function maskedPgd(width, height, seed) {
+  const pixels = width * height;
+  const bytes = new Uint8Array(20 + pixels / 4 + pixels / 8);
+  const view = new DataView(bytes.buffer);
+  view.setUint32(0, 0x50424d50, true);
+  view.setUint32(4, bytes.length, true);
+  bytes[8] = 2;
+  bytes[9] = 1;
+  view.setInt16(10, width, true);
+  view.setInt16(12, height, true);
+  view.setUint32(16, 1, true);
+  for (let at = 20; at < bytes.length; ++at) {
+    seed = (seed * 1103515245 + 12345) >>> 0;
+    bytes[at] = seed >>> 16;
+  }
+  return bytes;
+}
+
+test('pictures of small and uneven pixel counts convert as the converter does', (t) => {
+  const folder = fs.mkdtempSync(path.join(paths.samples, 'sizes-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  // 8 to 48 pixels, then one large enough for many steps of 16 pixels.
+  for (const [width, height] of [[8, 1], [8, 2], [8, 3], [16, 1], [24, 1], [8, 5], [40, 3], [2040, 7]]) {
+    const name = `odd${width}x${height}.pgd`;
+    const bytes = maskedPgd(width, height, width * 31 + height);
+    fs.writeFileSync(path.join(folder, name), bytes);
+    for (const checkerboard of [false, true]) {
+      const settings = { ...defaultSettings, checkerboard };
+      const reference = convertWithConverter(paths.converter, path.join(folder, name), settings, 'bmp');
+      const expected = decodeBmp(reference.get(outputStem(name)), checkerboard);
+      const rgba = dravello.rgba(bytes, settings, dravello.describe(bytes, settings));
+      // Compared byte for byte: in the module nothing is lost under alpha 0.
+      const withColour = decodeBmp(reference.get(outputStem(name)), false).rgba;
+      if (checkerboard) for (let at = 3; at < withColour.length; at += 4) withColour[at] = expected.rgba[at];
+      assert.deepEqual(rgba, withColour, `${name}, checkerboard ${checkerboard}`);
+    }
+  }
+});

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Writes docs/web-viewer.png, the README's picture of the web page: the real
+# page in Debian's headless Chromium, with the project's own sample pictures
+# and packs (tests/web/make_web_samples, docs/example.pgd) open.
+#   bash tools/screenshot-web.sh [OUTPUT.png]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+output="${1:-$PWD/docs/web-viewer.png}"
+source tools/web-env.sh
+
+bash tools/ensure-packages.sh "${web_test_packages[@]}"
+bash tools/web.sh >/dev/null
+build_web_natives "$PWD"
+node tests/web/screenshot.mjs "$output"
