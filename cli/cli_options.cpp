@@ -139,7 +139,8 @@ const char* CommandsOfOption(const std::string& name, CliCommand command) {
   if (name == "--icons" || name == "--sprites") return command == kCommandInfo ? nullptr : "convert and info";
   if (name == "-o" || name == "--output" || name == "--force" || name == "-q" || name == "--quiet")
     return command == kCommandExtract ? nullptr : "convert, extract, encode and pack";
-  if (name == "-r" || name == "--recursive") return nullptr;
+  if (name == "-r" || name == "--recursive")
+    return command == kCommandInfo || command == kCommandExtract ? nullptr : "info, convert and extract";
   return "convert";
 }
 
