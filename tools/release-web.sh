@@ -26,37 +26,7 @@ fi
 
 bash tools/web.sh >/dev/null
 mkdir -p "$dist"
-python3 - "$repo/build/web" "$name" "$dist/$name.zip" "$commit_time" <<'PYTHON'
-import os, sys, time, zipfile
-
-site, name, output, commit_time = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-# Zip dates are local times from 1980 on, in steps of two seconds; the
-# commit's time is taken in UTC so the time zone of the build does not count.
-date = time.gmtime(max(commit_time, 315532800))[:6]
-date = date[:5] + (date[5] - date[5] % 2,)
-
-
-def entry(path, mode):
-    info = zipfile.ZipInfo(path, date)
-    info.create_system = 3  # the permissions below are Unix ones
-    info.external_attr = mode << 16
-    return info
-
-
-files = []
-for folder, subfolders, names in os.walk(site):
-    subfolders.sort()
-    for file in names:
-        files.append(os.path.relpath(os.path.join(folder, file), site).replace(os.sep, "/"))
-with zipfile.ZipFile(output + ".part", "w") as archive:
-    archive.writestr(entry(name + "/", 0o40755), b"")
-    for file in sorted(files):
-        info = entry(name + "/" + file, 0o100644)
-        info.compress_type = zipfile.ZIP_DEFLATED
-        with open(os.path.join(site, file), "rb") as f:
-            archive.writestr(info, f.read(), compresslevel=9)
-os.replace(output + ".part", output)
-PYTHON
+python3 tools/reproducible_zip.py "$repo/build/web" "$name" "$dist/$name.zip" "$commit_time"
 (cd "$dist" && sha256sum "$name.zip" >"$name.zip.sha256")
 echo "Wrote $dist/$name.zip:"
 for file in "$repo/build/web"/*; do

@@ -81,33 +81,7 @@ done
 (cd "$folder" && LC_ALL=C sha256sum $(ls | LC_ALL=C sort) >SHA256SUMS)
 
 mkdir -p "$dist"
-python3 - "$folder" "$dist/$name.zip" "$commit_time" <<'PYTHON'
-import os, sys, time, zipfile
-
-folder, output, commit_time = sys.argv[1], sys.argv[2], int(sys.argv[3])
-name = os.path.basename(folder)
-# Zip dates are local times from 1980 on, in steps of two seconds; the
-# commit's time is taken in UTC so the time zone of the build does not count.
-date = time.gmtime(max(commit_time, 315532800))[:6]
-date = date[:5] + (date[5] - date[5] % 2,)
-
-
-def entry(path, mode):
-    info = zipfile.ZipInfo(path, date)
-    info.create_system = 3  # the permissions below are Unix ones
-    info.external_attr = mode << 16
-    return info
-
-
-with zipfile.ZipFile(output + ".part", "w") as archive:
-    archive.writestr(entry(name + "/", 0o40755), b"")
-    for file in sorted(os.listdir(folder)):
-        info = entry(name + "/" + file, 0o100644)
-        info.compress_type = zipfile.ZIP_DEFLATED
-        with open(os.path.join(folder, file), "rb") as f:
-            archive.writestr(info, f.read(), compresslevel=9)
-os.replace(output + ".part", output)
-PYTHON
+python3 tools/reproducible_zip.py "$folder" "$name" "$dist/$name.zip" "$commit_time"
 (cd "$dist" && sha256sum "$name.zip" >"$name.zip.sha256")
 
 echo "Wrote $dist/$name.zip:"
