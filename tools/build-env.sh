@@ -1,11 +1,11 @@
 # Sourced by the build and test scripts: the Debian packages each kind of
 # build needs, and the two Windows builds, written once.
 
-# The native build: the converter, the unit tests and the benchmarks
-# (libstb-dev: the header of stb_image, whose BMP reader the converter
-# compiles in).
-native_packages=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libstb-dev googletest libgtest-dev
-  libbenchmark-dev)
+# The converter alone, as the README builds it (libstb-dev: the header of
+# stb_image, whose BMP reader the converter compiles in); the native build
+# adds the unit tests' and the benchmarks' libraries.
+converter_packages=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libstb-dev)
+native_packages=("${converter_packages[@]}" googletest libgtest-dev libbenchmark-dev)
 # The Windows builds: MinGW-w64 for both targets (the posix thread variant,
 # for the cross-built GoogleTest's std::mutex), zlib to link in and the
 # stb_image header for the converter.

@@ -3,7 +3,8 @@
 
 # Chromium for the page, the native converter to compare with, and the
 # maker of the test files.
-web_test_packages=(chromium fonts-dejavu-core cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev)
+source "$(dirname "${BASH_SOURCE[0]}")/build-env.sh"
+web_test_packages=(chromium fonts-dejavu-core "${converter_packages[@]}")
 
 # build_web_natives REPO: the converter, make_web_samples and the native
 # half of the benchmark in REPO/build/web-native (without the unit tests,
