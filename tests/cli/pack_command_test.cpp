@@ -126,13 +126,13 @@ INSTANTIATE_TEST_SUITE_P(Pack, EveryMethod, ::testing::ValuesIn(kMethods),
 // A pack the fixture made with greedy LZSS (and one with zlib) comes apart
 // and together again: the same entries, and auto no larger than either.
 TEST_F(PackTest, ExtractThenPackGivesTheSameEntriesNoLarger) {
-  std::vector<PackFileSpec> specs;
+  std::vector<PackFileSpec> entries;
   for (uint32_t i = 0; i < 8; ++i)
-    specs.push_back({"pic" + std::to_string(i) + ".pgd", PictureLikeBytes(4000 + 2500 * i, i), PackLzss});
-  specs.push_back({"noise.bin", RandomBytes(2000, 9), PackLzss});
-  const Bytes greedy = BuildPack(PackPar, specs);
-  for (PackFileSpec& spec : specs) spec.method = PackZlib;
-  const Bytes zlib = BuildPack(PackPar, specs);
+    entries.push_back({"pic" + std::to_string(i) + ".pgd", PictureLikeBytes(4000 + 2500 * i, i), PackLzss});
+  entries.push_back({"noise.bin", RandomBytes(2000, 9), PackLzss});
+  const Bytes greedy = BuildPack(PackPar, entries);
+  for (PackFileSpec& entry : entries) entry.method = PackZlib;
+  const Bytes zlib = BuildPack(PackPar, entries);
   Put("old.par", greedy);
   ASSERT_EQ(Run({"extract", "old.par", "-o", "parts"}).status, 0);
   CliRun run = Run({"pack", "parts", "-o", "new.par"});
@@ -142,9 +142,9 @@ TEST_F(PackTest, ExtractThenPackGivesTheSameEntriesNoLarger) {
   EXPECT_LE(repacked.size(), zlib.size());
   ASSERT_EQ(Run({"extract", "new.par", "-o", "again"}).status, 0);
   std::vector<std::string> names;
-  for (const PackFileSpec& spec : specs) {
-    names.push_back(spec.name);
-    EXPECT_EQ(ReadFileBytes(Path("again/" + spec.name)), spec.data) << spec.name;
+  for (const PackFileSpec& entry : entries) {
+    names.push_back(entry.name);
+    EXPECT_EQ(ReadFileBytes(Path("again/" + entry.name)), entry.data) << entry.name;
   }
   std::sort(names.begin(), names.end());
   std::vector<std::string> tableNames;

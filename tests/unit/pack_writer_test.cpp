@@ -267,9 +267,9 @@ TEST(PackWriter, AutoNoLargerThanGreedyPacks) {
   ASSERT_EQ(written.result, kPackWriteOk);
   std::vector<PackFileSpec> best;
   for (PackMethod method : {PackStored, PackLzss, PackZlib}) {
-    std::vector<PackFileSpec> specs;
-    for (const WrittenEntry& file : files) specs.push_back({file.name, file.data, method});
-    EXPECT_LE(written.bytes.size(), BuildPack(PackPar, specs).size()) << PackMethodName(method);
+    std::vector<PackFileSpec> entries;
+    for (const WrittenEntry& file : files) entries.push_back({file.name, file.data, method});
+    EXPECT_LE(written.bytes.size(), BuildPack(PackPar, entries).size()) << PackMethodName(method);
   }
   for (const WrittenEntry& file : files) {
     PackFileSpec smallest = {file.name, file.data, PackStored};
