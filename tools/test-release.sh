@@ -50,8 +50,9 @@ for sum in "$name.zip.sha256" "$web.zip.sha256"; do
   (cd "$work/first-dist" && sha256sum --quiet -c "$sum") || fail "$sum does not verify"
 done
 # The web zip is the built page in one folder: its page and module at least.
+web_listed=$(unzip -Z1 "$work/first-dist/$web.zip")
 for page_file in index.html dravello.mjs dravello.wasm; do
-  unzip -Z1 "$work/first-dist/$web.zip" | grep -qxF "$web/$page_file" || fail "$web.zip holds no $page_file"
+  grep -qxF "$web/$page_file" <<<"$web_listed" || fail "$web.zip holds no $page_file"
 done
 
 # The file list: the folder, the DLLs and programs every build listed, the
