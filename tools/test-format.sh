@@ -3,7 +3,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/ensure-packages.sh clang-format || exit 1
+bash tools/ensure-packages.sh clang-format git || exit 1
 
 unformatted=0
 while IFS= read -r file; do

@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo="$PWD"
+bash tools/ensure-packages.sh git python3
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
