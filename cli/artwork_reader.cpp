@@ -6,15 +6,15 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "cli/messages.h"
+
 namespace {
 
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-std::string SideText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
-
 bool TooLarge(int width, int height, std::string* reason) {
   if (width <= kLargestArtworkSide && height <= kLargestArtworkSide) return false;
-  *reason = "the picture is " + SideText(width, height) + " pixels, beyond the " +
+  *reason = "the picture is " + SizeText(width, height) + " pixels, beyond the " +
             std::to_string(kLargestArtworkSide) + " a side that the handheld's formats hold";
   return true;
 }

@@ -11,6 +11,7 @@
 #include "cli/decode_picture.h"
 #include "cli/file_system.h"
 #include "cli/input_files.h"
+#include "cli/messages.h"
 #include "cli/output_file.h"
 #include "cli/output_names.h"
 #include "cli/progress_bar.h"
@@ -25,10 +26,6 @@ const char* ExtensionOf(EncodeKind kind) {
 const char* KindWords(EncodeKind kind) {
   return kind == kEncodePid ? "a PID icon" : kind == kEncodePsp ? "a PSP sprite" : "a PGD picture";
 }
-
-std::string At(PixelPosition p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
-
-std::string Size(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
 
 // The options that cannot go together, before any file is read.
 bool CheckChoices(const CliOptions& options, std::string* error) {
@@ -53,25 +50,6 @@ bool CheckChoices(const CliOptions& options, std::string* error) {
   return true;
 }
 
-// The encoder's refusals in the user's words.
-std::string EncodeFault(int result, const PictureShape& shape, PixelPosition where) {
-  switch (result) {
-    case kEncodeWidthNotMultiple:
-      return "the width " + std::to_string(shape.width) + " is not a multiple of 8 (--pad widens it)";
-    case kEncodeWrongIconSize:
-      return "a PID icon is 32 x 32 pixels, this picture is " + Size(shape.width, shape.height);
-    case kEncodeWrongSpriteHeight:
-      return "a PSP sprite is 8 pixels high, this picture is " + std::to_string(shape.height);
-    case kEncodeTooLarge:
-      return "the picture is " + Size(shape.width, shape.height) +
-             " pixels, beyond the 32767 a side that the handheld's formats hold";
-    case kEncodeTransparentPixel:
-      return "pixel " + At(where) + " is transparent";
-    default:
-      return "cannot be encoded (error " + std::to_string(result) + ")";
-  }
-}
-
 const char kTransparentWhy[] = " is transparent (a colour that is no grey, or alpha below half)";
 
 // The file the options ask for, made of the artwork's levels. False with
@@ -87,13 +65,13 @@ bool EncodeLevels(ArtworkLevels& levels, const CliOptions& options, std::vector<
   shape.height = levels.height;
 
   if (levels.transparentPixels > 0 && shape.kind == Icon) {
-    *reason =
-        "pixel " + At(levels.firstTransparent) + kTransparentWhy + ", and a PID icon has no transparency";
+    *reason = "pixel " + PositionText(levels.firstTransparent) + kTransparentWhy +
+              ", and a PID icon has no transparency";
     return false;
   }
   if (levels.transparentPixels > 0 && shape.kind == Pgd && shape.depth == 2 && !shape.masked) {
-    *reason =
-        "pixel " + At(levels.firstTransparent) + kTransparentWhy + ", and --mask off leaves no mask plane";
+    *reason = "pixel " + PositionText(levels.firstTransparent) + kTransparentWhy +
+              ", and --mask off leaves no mask plane";
     return false;
   }
   if (options.pad && shape.kind != Icon && shape.width % 8 != 0) {
@@ -105,13 +83,13 @@ bool EncodeLevels(ArtworkLevels& levels, const CliOptions& options, std::vector<
   uint64_t size = 0;
   int result = EncodedPictureSize(shape, &size);
   if (result != kEncodeOk) {
-    *reason = EncodeFault(result, shape, PixelPosition{0, 0});
+    *reason = EncodeFailure(result, shape, PixelPosition{0, 0});
     return false;
   }
   if (levels.offLevelGreys > 0 && options.strict) {
     *reason = std::to_string(levels.offLevelGreys) +
-              " pixels are greys between the four levels (the first at " + At(levels.firstOffLevel) +
-              "); without --strict each is taken to the nearest level";
+              " pixels are greys between the four levels (the first at " +
+              PositionText(levels.firstOffLevel) + "); without --strict each is taken to the nearest level";
     return false;
   }
   encoded->assign(static_cast<size_t>(size), 0);
@@ -119,7 +97,7 @@ bool EncodeLevels(ArtworkLevels& levels, const CliOptions& options, std::vector<
   result = EncodePicture(shape, PictureLevels{levels.levels.data(), static_cast<uint64_t>(levels.width)},
                          encoded->data(), encoded->size(), &where);
   if (result != kEncodeOk) {
-    *reason = EncodeFault(result, shape, where);
+    *reason = EncodeFailure(result, shape, where);
     return false;
   }
   return true;
@@ -145,8 +123,8 @@ WriteOutcome EncodeOne(const std::string& input, const std::string& output, cons
   if (outcome == kOutputWritten && levels.offLevelGreys > 0) {
     ClearProgress();
     WriteStderr("dravello: " + input + ": warning: " + std::to_string(levels.offLevelGreys) +
-                " pixels are greys between the four levels (the first at " + At(levels.firstOffLevel) +
-                "), each taken to the nearest\n");
+                " pixels are greys between the four levels (the first at " +
+                PositionText(levels.firstOffLevel) + "), each taken to the nearest\n");
   }
   return outcome;
 }

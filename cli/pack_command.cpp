@@ -11,6 +11,7 @@
 #include "cli/entry_names.h"
 #include "cli/file_system.h"
 #include "cli/input_files.h"
+#include "cli/messages.h"
 #include "cli/progress_bar.h"
 #include "packs/pack_writer.h"
 
@@ -82,33 +83,7 @@ std::string NameFault(const PackInput& input, PackMethodChoice method) {
                                                    : PackLzss;
   const int result =
       CheckPackName(reinterpret_cast<const uint8_t*>(input.name.data()), input.name.size(), asked);
-  const std::string bytes = std::to_string(input.name.size()) + " bytes in code page 932";
-  switch (result) {
-    case kPackWriteOk:
-      return std::string();
-    case kPackWriteNameTooLong:
-      if (input.name.size() > LongestPackName(PackStored))
-        return "the name '" + BaseName(input.path) + "' takes " + bytes +
-               "; an entry name holds at most 16 (15 for a compressed entry)";
-      return "the name '" + BaseName(input.path) + "' takes " + bytes +
-             "; a compressed entry's name holds at most 15 (16 stored, with --method store or auto)";
-    case kPackWriteNameLastByte:
-      return "the name '" + BaseName(input.path) +
-             "' takes 16 bytes and ends in a byte that readers take for a method; shorten it by one";
-    default:
-      return "the name '" + BaseName(input.path) + "' cannot be written as an entry name";
-  }
-}
-
-std::string WriteFault(int result) {
-  switch (result) {
-    case kPackWriteOutOfMemory:
-      return "out of memory";
-    case kPackWriteTooLarge:
-      return "the pack would be larger than the 4 GiB its offsets reach";
-    default:
-      return "cannot be packed (error " + std::to_string(result) + ")";
-  }
+  return PackNameFailure(result, BaseName(input.path), input.name.size());
 }
 
 // Reads and names every input; the first fault stops, so that no pack is
@@ -161,7 +136,7 @@ int PackInputs(const CliOptions& options, PackKind kind, std::vector<PackInput>&
     const int result = EncodePackEntry(input.data.data(), input.data.size(), ChoiceOf(options.packMethod),
                                        input.name.size(), &input.payload);
     if (result != kPackWriteOk) {
-      ReportFailure(input.path, WriteFault(result));
+      ReportFailure(input.path, PackWriteFailure(result));
       return kExitSomeFailed;
     }
     entries.push_back(
@@ -175,7 +150,7 @@ int PackInputs(const CliOptions& options, PackKind kind, std::vector<PackInput>&
     result = WritePack(kind, entries.data(), entries.size(), pack.data(), pack.size());
   }
   if (result != kPackWriteOk) {
-    ReportFailure(options.output, WriteFault(result));
+    ReportFailure(options.output, PackWriteFailure(result));
     return kExitSomeFailed;
   }
   std::string message;

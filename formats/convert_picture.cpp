@@ -37,16 +37,11 @@ PictureDescription DescriptionOfLayout(const PictureLayout& layout) {
   picture.width = layout.width;
   picture.height = layout.height;
   picture.dataOffset = layout.kind == Pgd ? kPgdHeaderSize : 0;
-  picture.dataSize = PictureDataSize(layout);
+  picture.dataSize = PixelDataSize(picture);
   return picture;
 }
 
-uint64_t PictureDataSize(const PictureLayout& layout) {
-  const uint64_t pixels = PixelBlockSize(layout);
-  if (layout.kind == Sprite) return static_cast<uint64_t>(layout.width) / 8 * kSpriteBlockSize;
-  if (layout.depth == 1) return pixels / 8;
-  return layout.masked ? pixels / 4 + pixels / 8 : pixels / 4;
-}
+uint64_t PictureDataSize(const PictureLayout& layout) { return DescriptionOfLayout(layout).dataSize; }
 
 int ConvertPicture(const PictureLayout& layout, SourceBytes source, bool invert, uint8_t* pixels,
                    ProgressProc progress, intptr_t userData) {

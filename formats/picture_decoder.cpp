@@ -32,13 +32,6 @@ PictureDescription NothingRecognised(int result) {
   return picture;
 }
 
-uint64_t DataSizeOf(const PictureDescription& picture) {
-  const uint64_t pixels = static_cast<uint64_t>(picture.width) * static_cast<uint64_t>(picture.height);
-  if (picture.kind == Sprite) return static_cast<uint64_t>(picture.width) / 8 * kSpriteBlockSize;
-  if (picture.depth == 1) return pixels / 8;
-  return picture.masked ? pixels / 4 + pixels / 8 : pixels / 4;
-}
-
 // The header's own rules; the size field is compared by the caller.
 bool IsPgdHeader(const uint8_t* h) {
   const int16_t width = ReadLittle16(h + 10);
@@ -67,7 +60,7 @@ PictureDescription PgdPicture(const uint8_t* h, const PictureSettings& settings)
       picture.usedEntries = kTransparentIndex + 1;
     }
   }
-  picture.dataSize = DataSizeOf(picture);
+  picture.dataSize = PixelDataSize(picture);
   return picture;
 }
 
@@ -83,11 +76,18 @@ PictureDescription HeaderlessPicture(ImageKind kind, int width, const PictureSet
     SetTransparentEntry(picture.palette, settings.transparentColor);
     picture.usedEntries = kTransparentIndex + 1;
   }
-  picture.dataSize = DataSizeOf(picture);
+  picture.dataSize = PixelDataSize(picture);
   return picture;
 }
 
 }  // namespace
+
+uint64_t PixelDataSize(const PictureDescription& picture) {
+  const uint64_t pixels = static_cast<uint64_t>(picture.width) * static_cast<uint64_t>(picture.height);
+  if (picture.kind == Sprite) return static_cast<uint64_t>(picture.width) / 8 * kSpriteBlockSize;
+  if (picture.depth == 1) return pixels / 8;
+  return picture.masked ? pixels / 4 + pixels / 8 : pixels / 4;
+}
 
 PictureDescription DescribePicture(const uint8_t* head, uint64_t headSize, uint64_t trueSize,
                                    PictureSize sizeUse, const PictureSettings& settings) {

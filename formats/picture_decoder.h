@@ -69,6 +69,10 @@ inline bool PictureHasTransparency(const PictureDescription& picture) {
 PictureDescription DescribePicture(const uint8_t* head, uint64_t headSize, uint64_t trueSize,
                                    PictureSize sizeUse, const PictureSettings& settings);
 
+// Bytes of pixel data (and mask plane) a picture of the description's kind,
+// depth, mask and size calls for; DescribePicture puts it in `dataSize`.
+uint64_t PixelDataSize(const PictureDescription& picture);
+
 // Bytes the caller's rows take: `height` rows of `stride` bytes, the last
 // one only `width` bytes long.
 uint64_t PictureRowsSize(const PictureDescription& picture, uint64_t stride);

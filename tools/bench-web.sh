@@ -8,8 +8,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/web-env.sh
 
-bash tools/ensure-packages.sh "${web_test_packages[@]}"
-bash tools/web.sh >/dev/null
-build_web_natives "$PWD"
+prepare_web_run
 echo "Native: $(uname -m), $(g++ --version | head -n 1); rows on the processor's vector path"
 node tests/web/bench.mjs "$DRAVELLO_WEB_BENCH_NATIVE" "${1:-300}"

@@ -8,7 +8,5 @@ cd "$(dirname "$0")/.."
 output="${1:-$PWD/docs/web-viewer.png}"
 source tools/web-env.sh
 
-bash tools/ensure-packages.sh "${web_test_packages[@]}"
-bash tools/web.sh >/dev/null
-build_web_natives "$PWD"
+prepare_web_run
 node tests/web/screenshot.mjs "$output"

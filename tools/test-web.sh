@@ -8,7 +8,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/web-env.sh
 
-bash tools/ensure-packages.sh "${web_test_packages[@]}"
-bash tools/web.sh >/dev/null
-build_web_natives "$PWD"
+prepare_web_run
 node --no-experimental-fetch --test --test-reporter=tap tests/web/module.test.mjs tests/web/page.test.mjs

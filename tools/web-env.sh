@@ -26,3 +26,12 @@ build_web_natives() {
   export DRAVELLO_CONVERTER="$native/cli/dravello" DRAVELLO_WEB_NPM="$repo/build/web-npm"
   export DRAVELLO_WEB_BENCH_NATIVE="$native/bench/web/web_bench_native"
 }
+
+# prepare_web_run: what the page's test, benchmark and screenshot scripts
+# all start with, from the top of the tree: the packages, the page
+# (tools/web.sh) and the native side (build_web_natives).
+prepare_web_run() {
+  bash tools/ensure-packages.sh "${web_test_packages[@]}"
+  bash tools/web.sh >/dev/null
+  build_web_natives "$PWD"
+}

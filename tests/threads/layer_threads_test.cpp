@@ -35,8 +35,8 @@ Bytes Outcome(const LayerCall& call) {
   const PictureDescription d =
       DescribePicture(input.data(), input.size(), input.size(), kSizeOfWholeInput, call.settings);
   const int fields[8] = {d.result, d.kind, d.depth, d.maskFlag, d.masked, d.width, d.height, d.usedEntries};
-  Bytes outcome(reinterpret_cast<const uint8_t*>(fields),
-                reinterpret_cast<const uint8_t*>(fields) + sizeof fields);
+  Bytes outcome;
+  AppendBytes(&outcome, fields, sizeof fields);
   AppendBytes(&outcome, d.palette, sizeof d.palette);
   const uint64_t stride = static_cast<uint64_t>(d.width) + 3;
   Bytes rows(static_cast<size_t>(PictureRowsSize(d, stride)), 0xEE);
