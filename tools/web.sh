@@ -51,6 +51,21 @@ cp web/page/* "$site/"
 cp "$npm_dir/node_modules/fflate/esm/browser.js" "$site/fflate.mjs"
 cp "$npm_dir/node_modules/fflate/LICENSE" "$site/fflate-LICENSE.txt"
 cp LICENSE "$site/LICENSE.txt"
+# The service worker keeps every file of the site, under a version made of
+# their contents (sorted, so that the same files give the same bytes).
+node --input-type=module - "$site" <<'EOF'
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+const site = process.argv[2];
+const names = fs.readdirSync(site).filter((name) => name !== 'sw.js').sort();
+const hash = crypto.createHash('sha256');
+for (const name of names) hash.update(name).update('\0').update(fs.readFileSync(path.join(site, name)));
+const worker = path.join(site, 'sw.js');
+fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8')
+  .replace('@SITE_VERSION@', hash.digest('hex').slice(0, 16))
+  .replace('/* @SITE_FILES@ */', names.map((name) => `'${name}'`).join(', ')));
+EOF
 echo "Built the page in $site"
 
 if [ "${1:-}" = "--serve" ]; then

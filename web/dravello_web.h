@@ -81,6 +81,14 @@ DRAVELLO_WEB_EXPORT int32_t DravelloPackExtract(const uint8_t* bytes, uint32_t s
                                                 uint32_t index, uint8_t** data, uint32_t* dataSize);
 DRAVELLO_WEB_EXPORT void DravelloPackClose(void* table);
 
+// Whether the bytes start with a pack's magic: such a file, opened by name,
+// is read as a pack and nothing else (web/pack_recognition.cpp).
+DRAVELLO_WEB_EXPORT int32_t DravelloStartsLikePack(const uint8_t* bytes, uint32_t size);
+// Whether a file of `fileSize` bytes whose first `headSize` bytes (2 KB, or
+// the whole file when it is shorter) are at `head` is a pack as far as they
+// show: how a file found in a folder is taken for a pack whatever its name.
+DRAVELLO_WEB_EXPORT int32_t DravelloLooksLikePack(const uint8_t* head, uint32_t headSize, uint32_t fileSize);
+
 #ifdef __cplusplus
 }
 #endif

@@ -25,6 +25,7 @@ export async function openBrowser(options = {}) {
     locale: options.locale ?? 'en-GB',
     viewport: options.viewport ?? { width: 1280, height: 900 },
     deviceScaleFactor: options.deviceScaleFactor ?? 1,
+    colorScheme: options.colorScheme ?? 'light',
   });
   await context.route('**/*', (route) => {
     const requested = route.request().url();
@@ -53,6 +54,28 @@ export async function openPage(session, query = '') {
   return { page, errors };
 }
 
+// The file choosers the page opens, in turn: `await next()` gives the next
+// one (within 10 s). Playwright starts catching choosers only some time
+// after a listener is added, so this goes on before the key or click that
+// opens one.
+export function fileChoosers(page) {
+  const opened = [];
+  const waiting = [];
+  page.on('filechooser', (chooser) => (waiting.length > 0 ? waiting.shift()(chooser) : opened.push(chooser)));
+  return {
+    next() {
+      if (opened.length > 0) return Promise.resolve(opened.shift());
+      return new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error('no file chooser opened')), 10000);
+        waiting.push((chooser) => {
+          clearTimeout(timer);
+          resolve(chooser);
+        });
+      });
+    },
+  };
+}
+
 // Waits until the page has rendered more than `count` times: after files
 // open or a setting changes. Returns the new count.
 export async function waitForRender(page, count) {
@@ -64,16 +87,28 @@ export async function renderCount(page) {
   return Number(await page.evaluate(() => document.body.dataset.renders));
 }
 
-// Every gallery canvas: { name, width, height, rgba } with the RGBA read
-// back from the canvas.
+// Every gallery canvas: { name, output, width, height, rgba } with the RGBA
+// read back from the canvas. The gallery draws a canvas when it comes near
+// the screen: each one not drawn yet is scrolled to first.
 export async function galleryPixels(page) {
-  const canvases = await page.evaluate(() =>
-    [...document.querySelectorAll('#gallery canvas[data-name]')].map((canvas) => {
+  const canvases = await page.evaluate(async () => {
+    const read = [];
+    for (const canvas of document.querySelectorAll('#gallery canvas[data-name]')) {
+      if (!('drawn' in canvas.dataset)) {
+        canvas.scrollIntoView({ block: 'center' });
+        const until = performance.now() + 5000;
+        while (!('drawn' in canvas.dataset)) {
+          if (performance.now() > until) throw new Error(`${canvas.dataset.name} is not drawn`);
+          await new Promise((resolve) => requestAnimationFrame(resolve));
+        }
+      }
       const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       let text = '';
       for (let at = 0; at < pixels.length; at += 0x8000) text += String.fromCharCode(...pixels.subarray(at, at + 0x8000));
-      return { name: canvas.dataset.name, width: canvas.width, height: canvas.height, rgba: btoa(text) };
-    }));
+      read.push({ name: canvas.dataset.name, output: canvas.dataset.output, width: canvas.width, height: canvas.height, rgba: btoa(text) });
+    }
+    return read;
+  });
   return canvases.map((canvas) => ({ ...canvas, rgba: new Uint8ClampedArray(Buffer.from(canvas.rgba, 'base64')) }));
 }
 

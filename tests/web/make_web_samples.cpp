@@ -1,11 +1,18 @@
-// make_web_samples FOLDER: the files the web page's tests and benchmark open,
-// made from the project's sample pictures and packs:
+// make_web_samples FOLDER [--many N]: the files the web page's tests and
+// benchmark open, made from the project's sample pictures and packs:
 //   FOLDER/samples/  every sample picture and sample pack;
-//   FOLDER/damaged/  one good picture beside damaged and unknown files;
+//   FOLDER/damaged/  one good picture beside damaged, unknown and awkward
+//                    files and packs;
+//   FOLDER/folder/   a folder as a user's holds one: pictures by their
+//                    extensions, a pack by its content, other files, a
+//                    sub-folder;
+//   FOLDER/huge.pgd  a header declaring the largest picture over 64 bytes;
 //   FOLDER/bench/    a stored FPK of about 40 KB holding 30 pictures, and
-//                    larger pictures and a pack for timing each kind.
+//                    larger pictures and a pack for timing each kind;
+//   FOLDER/many/     with --many, N small pictures and packs in one folder.
 // Prints one line a file.
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -25,9 +32,12 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
   return written;
 }
 
+// Writes the files into `folder`; a file name may hold one sub-folder.
 bool WriteAll(const std::string& folder, const std::vector<SamplePicture>& files) {
   mkdir(folder.c_str(), 0755);
   for (const SamplePicture& file : files) {
+    const size_t slash = file.fileName.find('/');
+    if (slash != std::string::npos) mkdir((folder + "/" + file.fileName.substr(0, slash)).c_str(), 0755);
     if (!WriteFile(folder + "/" + file.fileName, file.bytes)) return false;
     printf("%s/%s: %s, %zu bytes\n", folder.c_str(), file.fileName.c_str(), file.description.c_str(),
            file.bytes.size());
@@ -41,7 +51,9 @@ const SamplePicture& Named(const std::vector<SamplePicture>& pictures, const std
   return pictures.front();
 }
 
-std::vector<SamplePicture> DamagedFiles(const std::vector<SamplePicture>& pictures) {
+Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::vector<SamplePicture> DamagedFiles(const std::vector<SamplePicture>& pictures, const Bytes& fpk) {
   const Bytes gradient = Named(pictures, "gradient.pgd").bytes;
 
   Bytes wrongSize = gradient;
@@ -51,12 +63,6 @@ std::vector<SamplePicture> DamagedFiles(const std::vector<SamplePicture>& pictur
   Bytes truncated(gradient.begin(), gradient.begin() + gradient.size() / 2);
   PutLittle(truncated, 4, static_cast<uint32_t>(truncated.size()), 4);
 
-  // A header that declares the largest picture over 64 bytes of data.
-  PgdFields huge;
-  huge.width = 32760;
-  huge.height = 32767;
-  const Bytes hugeBytes = BuildPgdBytes(huge, Bytes(64, 0x1B));
-
   // A PAR whose second entry's zlib stream is spoilt; the others still open.
   std::vector<PackFileSpec> entries;
   for (const SamplePicture& picture : pictures)
@@ -65,15 +71,69 @@ std::vector<SamplePicture> DamagedFiles(const std::vector<SamplePicture>& pictur
   Bytes& spoilt = image.payloads[1];
   for (size_t i = spoilt.size() / 2; i < spoilt.size(); ++i) spoilt[i] ^= 0x5A;
 
-  const std::string text = "Not a picture at all.\n";
+  // The first 3000 bytes of a pack: its table points past the end. 3000 is
+  // a multiple of 24, the size of a sprite.
+  const Bytes cut(fpk.begin(), fpk.begin() + 3000);
+
+  // An entry whose method byte is none the handheld's tools write.
+  PackImage unknown =
+      MakePackImage(PackPar, {{"mono.pgd", Named(pictures, "mono.pgd").bytes, PackStored},
+                              {"odd.pgd", Named(pictures, "gradient.pgd").bytes, PackStored}});
+  unknown.records[1].name[kPackNameBytes - 1] = 0xA0;
+
+  const Bytes sound = TextBytes(std::string(1000, 'w'));
   return {
-      {"gradient.pgd", "a good picture among the damaged ones", gradient},
+      {"good.pgd", "a good picture among the damaged ones", gradient},
       {"wrong-size.pgd", "a PGD whose header's size is 100 bytes too large", wrongSize},
       {"truncated.pgd", "a PGD cut off halfway through its pixel data", truncated},
-      {"huge.pgd", "a PGD header declaring 32760 x 32767 pixels over 64 bytes", hugeBytes},
-      {"notes.txt", "no picture at all", Bytes(text.begin(), text.end())},
+      {"notes.txt", "no picture at all", TextBytes("Not a picture at all.\n")},
+      {"empty.pgd", "an empty file", Bytes()},
       {"spoilt.par", "a PAR whose second entry's stream is spoilt", WritePack(image)},
+      {"cut.fpk", "the first 3000 bytes of an FPK", cut},
+      {"unknown.par", "a PAR with an entry of an unknown method", WritePack(unknown)},
+      {"sounds.fpk", "an FPK holding no picture", BuildPack(PackFpk, {{"se.wav", sound, PackStored}})},
+      {"icons.par", "a PAR holding an icon only",
+       BuildPack(PackPar, {{"face.pid", Named(pictures, "icon.pid").bytes, PackLzss}})},
+      {"twins.fpk", "an FPK of two entries of the same name",
+       BuildPack(PackFpk, {{"a.pgd", gradient, PackStored},
+                           {"a.pgd", Named(pictures, "mono.pgd").bytes, PackStored}})},
+      {"kamyu.pgd", "a PGD beside a PID of the same name", Named(pictures, "masked.pgd").bytes},
+      {"kamyu.pid", "a PID beside a PGD of the same name", Named(pictures, "icon.pid").bytes},
   };
+}
+
+// A user's folder: pictures named for their kinds, a pack whatever its name
+// (an entry named in Japanese), files that are neither, and a sub-folder.
+std::vector<SamplePicture> FolderFiles(const std::vector<SamplePicture>& pictures) {
+  // "画像.pgd" in code page 932.
+  const std::string japanese = "\x89\xE6\x91\x9C.pgd";
+  const Bytes game = BuildPack(PackFpk, {{japanese, Named(pictures, "mono.pgd").bytes, PackLzss},
+                                         {"hero.psp", Named(pictures, "sprite.psp").bytes, PackStored}});
+  return {
+      {"_7.pgd", "a picture whose name sorts before _69.pgd", Named(pictures, "mono.pgd").bytes},
+      {"_69.pgd", "a picture whose name sorts after _7.pgd", Named(pictures, "gradient.pgd").bytes},
+      {"icon.pid", "an icon, taken from the folder with icons on", Named(pictures, "icon.pid").bytes},
+      {"notes.pgd", "text named as a picture", TextBytes("Not a picture either.\n")},
+      {"readme.txt", "text, left out", TextBytes("A folder of pictures.\n")},
+      {"sprite.bin", "a sprite by its size, left out for its name", Named(pictures, "sprite.psp").bytes},
+      {"game.dat", "an FPK named otherwise", game},
+      {"sub/deep.pgd", "a picture in a sub-folder", Named(pictures, "masked.pgd").bytes},
+  };
+}
+
+// `count` small files in one folder, of every kind as a game's folder holds
+// them: mostly loose pictures, some icons and sprites, a pack now and then.
+std::vector<SamplePicture> ManyFiles(const std::vector<SamplePicture>& pictures,
+                                     const std::vector<SamplePicture>& packs, int count) {
+  std::vector<SamplePicture> files;
+  for (int i = 0; i < count; ++i) {
+    const SamplePicture& source =
+        i % 50 == 49 ? packs[(i / 50) % packs.size()] : pictures[i % pictures.size()];
+    char name[32];
+    snprintf(name, sizeof name, "f%04d_%s", i, source.fileName.c_str());
+    files.push_back({name, source.description, source.bytes});
+  }
+  return files;
 }
 
 // 30 pictures of every kind, stored: a pack of about 40 KB.
@@ -121,20 +181,34 @@ std::vector<SamplePicture> BenchFiles(const std::vector<SamplePicture>& pictures
 
 }  // namespace
 
+// A header that declares the largest picture over 64 bytes of data.
+SamplePicture HugePicture() {
+  PgdFields huge;
+  huge.width = 32760;
+  huge.height = 32767;
+  return {"huge.pgd", "a PGD header declaring 32760 x 32767 pixels over 64 bytes",
+          BuildPgdBytes(huge, Bytes(64, 0x1B))};
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: make_web_samples FOLDER\n");
+  const bool many = argc == 4 && std::string(argv[2]) == "--many";
+  if (argc != 2 && !many) {
+    fprintf(stderr, "usage: make_web_samples FOLDER [--many N]\n");
     return 64;
   }
   const std::string folder = argv[1];
   mkdir(folder.c_str(), 0755);
   std::vector<SamplePicture> samples = BuildSamplePictures();
   const std::vector<SamplePicture> packs = BuildSamplePacks(samples);
-  const std::vector<SamplePicture> damaged = DamagedFiles(samples);
+  const std::vector<SamplePicture> damaged = DamagedFiles(samples, Named(packs, "pictures.fpk").bytes);
   const std::vector<SamplePicture> bench = BenchFiles(samples);
+  const std::vector<SamplePicture> manyFiles =
+      many ? ManyFiles(samples, packs, atoi(argv[3])) : std::vector<SamplePicture>();
+  const std::vector<SamplePicture> pictures = samples;
   samples.insert(samples.end(), packs.begin(), packs.end());
   return WriteAll(folder + "/samples", samples) && WriteAll(folder + "/damaged", damaged) &&
-                 WriteAll(folder + "/bench", bench)
+                 WriteAll(folder + "/folder", FolderFiles(pictures)) && WriteAll(folder, {HugePicture()}) &&
+                 WriteAll(folder + "/bench", bench) && (!many || WriteAll(folder + "/many", manyFiles))
              ? 0
              : 1;
 }

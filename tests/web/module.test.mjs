@@ -20,14 +20,23 @@ before(async () => {
   dravello = await core.loadDravello({ wasmBinary: fs.readFileSync(path.join(paths.site, 'dravello.wasm')) });
 });
 
-// Every picture of a file as the page opens it: [name, bytes].
+// Every picture of a file as the page opens it: [name, held], the bytes
+// held in the module's memory.
 function picturesOf(file) {
-  const bytes = fs.readFileSync(file);
+  const held = dravello.hold(fs.readFileSync(file));
   const name = path.basename(file);
-  const pack = dravello.readPack(bytes);
-  if (pack.result !== PackResult.ok) return [[name, bytes]];
-  return pack.entries.map((entry) => [`${name}/${entry.name}`, entry.bytes]);
+  if (!dravello.startsLikePack(held)) return [[name, held]];
+  return dravello.readPack(held).entries.map((entry) => [`${name}/${entry.name}`, entry.held]);
 }
+
+// The module recognises every kind; the settings switch icons and sprites
+// off, as the page's survey does.
+function shownWith(description, settings) {
+  return description.result === PictureResult.ok && (settings.icons || description.kind !== 'PID') &&
+    (settings.sprites || description.kind !== 'PSP');
+}
+
+const held = (bytes) => dravello.hold(bytes);
 
 const settingsCases = [
   ['the defaults', defaultSettings],
@@ -41,16 +50,16 @@ for (const [title, settings] of settingsCases) {
     for (const file of sampleFiles(paths)) {
       const reference = convertWithConverter(paths.converter, file, settings, 'bmp');
       for (const [name, bytes] of picturesOf(file)) {
-        const description = dravello.describe(bytes, settings);
+        const description = dravello.describe(bytes);
         const expected = reference.get(outputStem(name));
-        if (description.result !== PictureResult.ok) {
+        if (!shownWith(description, settings)) {
           assert.equal(expected, undefined, `${name}: the converter converts what the module does not recognise`);
           continue;
         }
         assert.ok(expected, `${name}: the converter wrote nothing`);
         const bmp = decodeBmp(expected, settings.checkerboard);
         assert.deepEqual([description.width, description.height], [bmp.width, bmp.height], name);
-        assert.equal(firstDifference(dravello.rgba(bytes, settings, description), bmp.rgba), null, name);
+        assert.equal(firstDifference(dravello.rgba(bytes, description, settings), bmp.rgba), null, name);
         ++compared;
       }
     }
@@ -63,7 +72,7 @@ for (const [title, settings] of settingsCases) {
       const reference = convertWithConverter(paths.converter, file, settings, 'png');
       for (const [name, bytes] of picturesOf(file)) {
         const expected = reference.get(outputStem(name));
-        const png = dravello.png(bytes, settings);
+        const png = shownWith(dravello.describe(bytes), settings) ? dravello.png(bytes, settings) : null;
         assert.equal(png === null, expected === undefined, name);
         if (png !== null) assert.ok(Buffer.from(png).equals(expected), `${name}: the PNG files differ`);
       }
@@ -74,35 +83,38 @@ for (const [title, settings] of settingsCases) {
 test('the sample packs hold the loose sample pictures, byte for byte', () => {
   const folder = path.join(paths.samples, 'samples');
   for (const pack of ['pictures.par', 'pictures.pva', 'pictures.fpk']) {
-    const entries = dravello.readPack(fs.readFileSync(path.join(folder, pack))).entries;
+    const entries = dravello.readPack(held(fs.readFileSync(path.join(folder, pack)))).entries;
     assert.deepEqual(entries.map((entry) => entry.name), ['gradient.pgd', 'masked.pgd', 'mono.pgd', 'icon.pid', 'sprite.psp']);
-    for (const entry of entries) assert.deepEqual(Buffer.from(entry.bytes), fs.readFileSync(path.join(folder, entry.name)), entry.name);
+    for (const entry of entries) {
+      assert.deepEqual(Buffer.from(dravello.bytesOf(entry.held)), fs.readFileSync(path.join(folder, entry.name)), entry.name);
+    }
   }
 });
 
 test('damaged and unknown files are told apart, and a huge header takes no memory', () => {
   const folder = path.join(paths.samples, 'damaged');
-  const describe = (name) => dravello.describe(fs.readFileSync(path.join(folder, name)), defaultSettings);
+  const describe = (name) => dravello.describe(held(fs.readFileSync(path.join(folder, name))));
   assert.equal(describe('wrong-size.pgd').result, PictureResult.sizeMismatch);
   assert.equal(describe('notes.txt').result, PictureResult.notRecognised);
-  assert.equal(dravello.readPack(fs.readFileSync(path.join(folder, 'notes.txt'))).result, PackResult.notAPack);
+  assert.equal(dravello.readPack(held(fs.readFileSync(path.join(folder, 'notes.txt')))).result, PackResult.notAPack);
   assert.equal(describe('truncated.pgd').missingBytes, 1418);
   const heapBefore = dravello.module.HEAPU8.length;
-  const huge = describe('huge.pgd');
+  const huge = describe('../huge.pgd');
   assert.deepEqual([huge.result, huge.width, huge.height], [PictureResult.ok, 32760, 32767]);
   assert.equal(huge.missingBytes, 32760 * 32767 / 4 - 64);
   assert.equal(dravello.module.HEAPU8.length, heapBefore);
 
-  const spoilt = dravello.readPack(fs.readFileSync(path.join(folder, 'spoilt.par')));
+  const spoilt = dravello.readPack(held(fs.readFileSync(path.join(folder, 'spoilt.par'))));
   assert.deepEqual(spoilt.entries.map((entry) => entry.result), [0, PackResult.broken, 0, 0, 0]);
 });
 
 test('inversion swaps the levels and the transparent colour is the one asked for', () => {
-  const masked = fs.readFileSync(path.join(paths.samples, 'samples/masked.pgd'));
-  const description = dravello.describe(masked, defaultSettings);
-  const shown = dravello.rgba(masked, defaultSettings, description);
-  const stored = dravello.rgba(masked, { ...defaultSettings, invert: false, transparent: '123456' }, description);
-  const see = dravello.rgba(masked, { ...defaultSettings, checkerboard: true }, description);
+  const masked = held(fs.readFileSync(path.join(paths.samples, 'samples/masked.pgd')));
+  const description = dravello.describe(masked);
+  // Each call's pixels stay only until the next call.
+  const shown = dravello.rgba(masked, description, defaultSettings).slice();
+  const stored = dravello.rgba(masked, description, { ...defaultSettings, invert: false, transparent: '123456' }).slice();
+  const see = dravello.rgba(masked, description, { ...defaultSettings, checkerboard: true }).slice();
   // The top-left corner lies outside the disc: transparent.
   assert.deepEqual(Array.from(shown.subarray(0, 4)), [0, 255, 0, 255]);
   assert.deepEqual(Array.from(stored.subarray(0, 4)), [0x12, 0x34, 0x56, 255]);
@@ -147,7 +159,8 @@ test('pictures of small and uneven pixel counts convert as the converter does', 
       const settings = { ...defaultSettings, checkerboard };
       const reference = convertWithConverter(paths.converter, path.join(folder, name), settings, 'bmp');
       const expected = decodeBmp(reference.get(outputStem(name)), checkerboard);
-      const rgba = dravello.rgba(bytes, settings, dravello.describe(bytes, settings));
+      const picture = held(bytes);
+      const rgba = dravello.rgba(picture, dravello.describe(picture), settings);
       // Compared byte for byte: in the module nothing is lost under alpha 0.
       const withColour = decodeBmp(reference.get(outputStem(name)), false).rgba;
       if (checkerboard) for (let at = 3; at < withColour.length; at += 4) withColour[at] = expected.rgba[at];

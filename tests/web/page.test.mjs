@@ -1,21 +1,23 @@
 // The page in Debian's headless Chromium, held to the testing contract of
-// docs/web.md: every sample and sample pack opened, each canvas against the
-// converter's pixels; settings, damaged files, downloads, and no request
-// beyond 127.0.0.1.
+// docs/web.md: the page against the converter over the samples, damaged
+// inputs and a folder under every option; the keyboard, the view and its
+// zoom, a phone's layout; settings, downloads, Japanese, the check of
+// accessibility, use without a network, and no request beyond 127.0.0.1.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { dropFiles, galleryPixels, openBrowser, openPage, renderCount, waitForRender } from './browser.mjs';
-import {
-  convertWithConverter, decodeBmp, defaultSettings, firstDifference, outputStem, sampleFiles, testPaths,
-} from './reference.mjs';
+import { dropFiles, fileChoosers, galleryPixels, openBrowser, openPage, renderCount, waitForRender } from './browser.mjs';
+import { decodeBmp, defaultSettings, firstDifference, runConverter, sampleFiles, testPaths } from './reference.mjs';
 
 const paths = testPaths();
 const samples = sampleFiles(paths);
-const damaged = path.join(paths.samples, 'damaged');
+const damagedFolder = path.join(paths.samples, 'damaged');
+const damaged = fs.readdirSync(damagedFolder).sort().map((name) => path.join(damagedFolder, name));
+const folder = path.join(paths.samples, 'folder');
+const npm = createRequire(path.join(paths.npm, 'package.json'));
 let session;
 
 before(async () => {
@@ -26,112 +28,136 @@ after(async () => {
   await session?.close();
 });
 
-// Every canvas of the gallery against the converter's output for `files`
-// with `settings`: the same pictures, each with the same pixels.
-async function assertGalleryIsConverters(page, files, settings) {
-  const canvases = await galleryPixels(page);
-  const seen = new Set();
-  for (const file of files) {
-    const base = path.basename(file);
-    const reference = convertWithConverter(paths.converter, file, settings, 'bmp');
-    const mine = canvases.filter((canvas) => canvas.name === base || canvas.name.startsWith(`${base}/`));
-    assert.deepEqual(mine.map((canvas) => outputStem(canvas.name)).sort(), [...reference.keys()].sort(), `${base}: the pictures shown`);
-    for (const canvas of mine) {
-      const expected = decodeBmp(reference.get(outputStem(canvas.name)), settings.checkerboard);
-      assert.deepEqual([canvas.width, canvas.height], [expected.width, expected.height], canvas.name);
-      assert.equal(firstDifference(canvas.rgba, expected.rgba), null, canvas.name);
-      seen.add(canvas.name);
-    }
+// The default settings spelt out: the settings an earlier test chose stay in
+// the browser's storage.
+const defaultQuery = '?icons=0&sprites=0&invert=1&transparent=00ff00&checkerboard=0';
+
+async function chooseFiles(page, selector, files) {
+  const renders = await renderCount(page);
+  await page.setInputFiles(selector, files);
+  return waitForRender(page, renders);
+}
+
+async function listed(page, selector) {
+  return page.$$eval(selector, (items) => items.map((item) => item.textContent));
+}
+
+async function zipDownload(page) {
+  const [zip] = await Promise.all([page.waitForEvent('download'), page.click('#download-zip')]);
+  const entries = npm('fflate').unzipSync(fs.readFileSync(await zip.path()));
+  return new Map(Object.entries(entries).map(([name, bytes]) => [name, Buffer.from(bytes)]));
+}
+
+const withoutExtension = (name) => name.replace(/\.[^./]*$/, '');
+
+// The page holding `inputs` (files chosen one by one, and folders) against
+// `dravello convert -r INPUTS -o OUT/` with the same settings: the same
+// problems in the same words (beyond them the converter reports only what
+// the page counts as switched off), the same pictures under the same output
+// names with the same pixels, and a ZIP of the converter's PNG files.
+async function assertPageIsConverter(page, inputs, settings, title = '') {
+  const bmp = runConverter(paths.converter, inputs, settings, 'bmp');
+  const png = runConverter(paths.converter, inputs, settings, 'png');
+
+  const problems = await listed(page, '#problems li');
+  const switchedOff = await page.$$eval('#switched-off-list li', (items) => items.map((item) => item.dataset.name));
+  for (const problem of problems) assert.ok(bmp.failures.includes(problem), `${title}: the page alone says "${problem}"`);
+  for (const failure of bmp.failures) {
+    const name = failure.slice(0, failure.indexOf(': '));
+    const off = switchedOff.some((shown) => shown === name || shown.startsWith(`${name}/`));
+    assert.ok(problems.includes(failure) || off, `${title}: the converter alone says "${failure}"`);
   }
-  assert.equal(seen.size, canvases.length, 'every canvas belongs to a file opened');
+
+  const canvases = await galleryPixels(page);
+  assert.deepEqual(canvases.map((canvas) => withoutExtension(canvas.output)).sort(),
+    [...bmp.outputs.keys()].map(withoutExtension).sort(), `${title}: the pictures and their output names`);
+  for (const canvas of canvases) {
+    const expected = decodeBmp(bmp.outputs.get(`${withoutExtension(canvas.output)}.bmp`), settings.checkerboard);
+    assert.deepEqual([canvas.width, canvas.height], [expected.width, expected.height], `${title}: ${canvas.name}`);
+    assert.equal(firstDifference(canvas.rgba, expected.rgba), null, `${title}: ${canvas.name}`);
+  }
+
+  const zip = await zipDownload(page);
+  assert.deepEqual([...zip.keys()].sort(), [...png.outputs.keys()].sort(), `${title}: the ZIP's names`);
+  for (const [name, bytes] of zip) assert.ok(bytes.equals(png.outputs.get(name)), `${title}: ${name} in the ZIP`);
   return canvases.length;
 }
 
-test('every sample and sample pack opens with the converter\'s pixels, and settings re-render at once', async () => {
-  const { page, errors } = await openPage(session);
-  let renders = await renderCount(page);
-  await page.setInputFiles('#files', samples);
-  renders = await waitForRender(page, renders);
-  // Icons and sprites are off by default, as in the plug-in.
-  assert.equal(await assertGalleryIsConverters(page, samples, defaultSettings), 15);
-
-  const changes = [
-    ['#icons', { icons: true }],
-    ['#sprites', { sprites: true }],
-    ['#invert', { invert: false }],
-    ['#checkerboard', { checkerboard: true }],
+test('the page shows what the converter makes of samples, damaged files and a folder, under every option', async () => {
+  const { page, errors } = await openPage(session, defaultQuery);
+  const files = [...samples, ...damaged];
+  await chooseFiles(page, '#files', files);
+  await chooseFiles(page, '#folder', folder);
+  const inputs = [...files, folder];
+  // Each change made on the page, as a user makes it; the settings then in
+  // force.
+  const steps = [
+    ['the defaults', null, {}],
+    ['icons', '#icons', { icons: true }],
+    ['sprites', '#sprites', { sprites: true }],
+    ['levels as stored', '#invert', { invert: false }],
+    ['transparent pixels transparent', '#checkerboard', { checkerboard: true }],
+    ['another transparent colour, opaque', '#transparent', { transparent: '336699', checkerboard: false }],
   ];
   let settings = defaultSettings;
-  for (const [box, change] of changes) {
-    await page.click(box);
-    renders = await waitForRender(page, renders);
+  for (const [title, control, change] of steps) {
+    if (control === '#transparent') {
+      let renders = await renderCount(page);
+      await page.$eval(control, (input) => {
+        input.value = '#336699';
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+      renders = await waitForRender(page, renders);
+      await page.click('#checkerboard');
+      await waitForRender(page, renders);
+    } else if (control) {
+      const renders = await renderCount(page);
+      await page.click(control);
+      await waitForRender(page, renders);
+    }
     settings = { ...settings, ...change };
-    await assertGalleryIsConverters(page, samples, settings);
+    const pictures = await assertPageIsConverter(page, inputs, settings, title);
+    assert.ok(pictures >= 20, `${title}: ${pictures} pictures`);
   }
-  await page.$eval('#transparent', (input) => {
-    input.value = '#336699';
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  });
-  renders = await waitForRender(page, renders);
-  await page.click('#checkerboard');
-  renders = await waitForRender(page, renders);
-  settings = { ...settings, transparent: '336699', checkerboard: false };
-  assert.equal(await assertGalleryIsConverters(page, samples, settings), 24);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
 
-  // The settings went into the address and into storage.
-  const query = new URL(page.url()).searchParams;
-  assert.deepEqual(['icons', 'sprites', 'invert', 'transparent'].map((key) => query.get(key)), ['1', '1', '0', '336699']);
+test('settings given in the address apply to the first picture opened, and stay in the browser', async () => {
+  const settings = { icons: true, sprites: true, invert: false, transparent: 'ff00ff', checkerboard: false };
+  const { page, errors } = await openPage(session, '?icons=1&sprites=1&invert=0&transparent=ff00ff&checkerboard=0');
+  await chooseFiles(page, '#files', samples);
+  assert.equal(await assertPageIsConverter(page, samples, settings), 24);
   const { page: again } = await openPage(session);
-  assert.equal(await again.$eval('#transparent-code', (code) => code.textContent), '#336699');
+  assert.equal(await again.$eval('#transparent-code', (code) => code.textContent), '#ff00ff');
+  assert.deepEqual(await again.evaluate(() => ['icons', 'sprites', 'invert'].map((id) => document.getElementById(id).checked)), [true, true, false]);
   await again.close();
   assert.deepEqual(errors, []);
   await page.close();
 });
 
-test('settings given in the address apply to the first picture opened; a folder opens', async () => {
-  const settings = { icons: true, sprites: true, invert: false, transparent: 'ff00ff', checkerboard: false };
-  const { page, errors } = await openPage(session, '?icons=1&sprites=1&invert=0&transparent=ff00ff&checkerboard=0');
-  const renders = await renderCount(page);
-  await page.setInputFiles('#files', samples);
-  await waitForRender(page, renders);
-  assert.equal(await assertGalleryIsConverters(page, samples, settings), 24);
-  // A folder chosen opens as its files do.
-  const before = await renderCount(page);
-  await page.click('#clear');
-  await waitForRender(page, before);
-  const cleared = await renderCount(page);
-  await page.setInputFiles('#folder', path.join(paths.samples, 'samples'));
-  await waitForRender(page, cleared);
-  assert.equal(await page.$$eval('#gallery canvas[data-name]', (canvases) => canvases.length), 20);
-  // The arrow keys move the large view along the gallery.
-  const names = await page.$$eval('#gallery canvas[data-name]', (canvases) => canvases.map((canvas) => canvas.dataset.name));
-  await page.keyboard.press('ArrowRight');
-  await page.keyboard.press('ArrowRight');
-  assert.equal(await page.$eval('#large', (canvas) => canvas.dataset.viewOf), names[2]);
-  assert.deepEqual(errors, []);
-  await page.close();
-});
-
-// The default settings spelt out: the settings an earlier test chose stay in
-// the browser's storage.
-const defaultQuery = '?icons=0&sprites=0&invert=1&transparent=00ff00&checkerboard=0';
-
-test('damaged and unknown files dropped land in the problems list, and the rest opens', async () => {
+test('damaged files dropped land in the problems list in the converter\'s words, and the rest opens', async () => {
   const { page, errors } = await openPage(session, defaultQuery);
   const renders = await renderCount(page);
-  const files = fs.readdirSync(damaged).sort().map((name) => path.join(damaged, name));
-  await dropFiles(page, files);
+  await dropFiles(page, [...damaged, path.join(paths.samples, 'huge.pgd')]);
   await waitForRender(page, renders);
-  const problems = await page.$$eval('#problems li', (items) => items.map((item) => item.textContent));
-  assert.deepEqual(problems, [
-    'huge.pgd: damaged, 268,361,666 bytes of its pixel data are missing',
-    'notes.txt: not a P/ECE picture or pack',
-    'spoilt.par/masked.pgd: damaged, it cannot be unpacked',
-    'truncated.pgd: damaged, 1,418 bytes of its pixel data are missing',
-    'wrong-size.pgd: damaged, the size in its header does not match',
+  assert.deepEqual(await listed(page, '#problems li'), [
+    'cut.fpk: broken pack: its entry table does not fit the file',
+    'empty.pgd: not a P/ECE picture',
+    // The converter, with the memory of a whole machine, converts it.
+    'huge.pgd: too large: out of memory',
+    'notes.txt: not a P/ECE picture',
+    'sounds.fpk: holds no P/ECE pictures',
+    'spoilt.par/masked.pgd: broken data in the pack',
+    'unknown.par/odd.pgd: packed with a method this program does not know',
+    'wrong-size.pgd: not a P/ECE picture',
   ]);
-  const names = await page.$$eval('#gallery canvas[data-name]', (canvases) => canvases.map((canvas) => canvas.dataset.name));
-  assert.deepEqual(names, ['gradient.pgd', 'spoilt.par/gradient.pgd', 'spoilt.par/mono.pgd']);
+  // An icon that is only switched off is no problem.
+  assert.deepEqual(await page.$$eval('#switched-off-list li', (items) => items.map((item) => item.dataset.name)),
+    ['icons.par/face.pid', 'kamyu.pid', 'spoilt.par/icon.pid', 'spoilt.par/sprite.psp']);
+  // A PGD whose data end early shows, the missing bytes as 0, as the
+  // converter writes it.
+  assert.ok(await page.$('#gallery canvas[data-name="truncated.pgd"]'));
   // No memory was taken for the huge picture's declared size.
   const memory = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
   assert.ok(memory < 200e6, `the page holds ${memory} bytes`);
@@ -139,45 +165,226 @@ test('damaged and unknown files dropped land in the problems list, and the rest 
   await page.close();
 });
 
-test('the page speaks Japanese to a Japanese browser', async () => {
+test('files chosen again open once, and names sort naturally', async () => {
+  const { page } = await openPage(session, defaultQuery);
+  const files = ['_69.pgd', '_7.pgd', 'sub/deep.pgd'].map((name) => path.join(folder, name));
+  await chooseFiles(page, '#files', files);
+  await chooseFiles(page, '#files', files.slice(0, 2));
+  assert.deepEqual(await page.$$eval('#gallery canvas[data-name]', (canvases) => canvases.map((canvas) => canvas.dataset.name)),
+    ['_7.pgd', '_69.pgd', 'deep.pgd']);
+  assert.match(await page.$eval('#status', (status) => status.textContent), /\(2 already open\)/);
+  await page.close();
+});
+
+// Where the view, the selected tile and the focus are.
+async function whereThingsAre(page) {
+  return page.evaluate(() => {
+    const inSight = (element) => {
+      if (!element || element.hidden) return false;
+      const box = element.getBoundingClientRect();
+      return box.width > 0 && box.top >= 0 && box.left >= 0 && box.top < innerHeight && box.left < innerWidth;
+    };
+    const view = document.querySelector('[data-role="view"]');
+    const selected = document.querySelector('#gallery .tile.selected');
+    return {
+      viewShown: !view.hidden,
+      viewInSight: inSight(view) && inSight(view.querySelector('canvas[data-name]')),
+      viewOf: view.hidden ? null : view.querySelector('canvas[data-name]')?.dataset.name,
+      selected: selected?.querySelector('canvas').dataset.name,
+      tileInSight: inSight(selected),
+      focusOnTile: document.activeElement === selected,
+      focusInView: view.contains(document.activeElement),
+    };
+  });
+}
+
+for (const [title, viewport] of [['a wide screen', { width: 1280, height: 700 }], ['a phone', { width: 390, height: 760 }]]) {
+  test(`on ${title} the keyboard alone chooses files and walks the pictures, the view in sight`, async () => {
+    const own = await openBrowser({ viewport });
+    try {
+      const { page, errors } = await openPage(own, defaultQuery);
+      const choosers = fileChoosers(page);
+      // Tab to the button that chooses files; Enter opens the chooser.
+      for (let presses = 0; presses < 10; ++presses) {
+        await page.keyboard.press('Tab');
+        if (await page.evaluate(() => document.activeElement.id === 'choose-files')) break;
+      }
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'choose-files');
+      let renders = await renderCount(page);
+      await page.keyboard.press('Enter');
+      const chooser = await choosers.next();
+      await chooser.setFiles([...samples, ...damaged]);
+      renders = await waitForRender(page, renders);
+      const names = await page.$$eval('#gallery canvas[data-name]', (canvases) => canvases.map((canvas) => canvas.dataset.name));
+      assert.ok(names.length > 12);
+      // Into the gallery: its selected tile is the one stop there.
+      for (let presses = 0; presses < 10; ++presses) {
+        await page.keyboard.press('Tab');
+        if ((await whereThingsAre(page)).focusOnTile) break;
+      }
+      const wide = viewport.width > 760;
+      // Each key, the picture selected after it and whether the view is open.
+      const steps = [
+        [null, 0, wide],
+        ['ArrowRight', 1, wide],
+        ['End', names.length - 1, wide],
+        ['ArrowLeft', names.length - 2, wide],
+        ['Escape', names.length - 2, false],
+        ['Home', 0, false],
+        ['Enter', 0, true],
+        ['ArrowRight', 1, true],
+        ['End', names.length - 1, true],
+        ['Escape', names.length - 1, false],
+      ];
+      for (const [key, index, open] of steps) {
+        if (key) await page.keyboard.press(key);
+        const where = await whereThingsAre(page);
+        const step = `after ${key}`;
+        assert.equal(where.selected, names[index], step);
+        assert.equal(where.viewShown, open, step);
+        if (open) {
+          assert.ok(where.viewInSight, `${step}: the view is in sight`);
+          assert.equal(where.viewOf, names[index], step);
+        }
+        // On a phone the view covers the window and keeps the focus.
+        if (open && !wide) assert.ok(where.focusInView, `${step}: the focus is in the view`);
+        else assert.ok(where.focusOnTile && where.tileInSight, `${step}: the focus is on the tile, in sight`);
+      }
+      // Enter or Space on the drop area opens the chooser too.
+      await page.focus('#drop');
+      await page.keyboard.press(' ');
+      assert.ok((await choosers.next()).isMultiple());
+      assert.deepEqual(errors, []);
+    } finally {
+      await own.close();
+    }
+  });
+}
+
+test('at 8x every edge of a picture can be scrolled to, and a long sprite\'s thumbnail stays readable', async () => {
+  const { page } = await openPage(session, '?icons=1&sprites=1&invert=1&transparent=00ff00&checkerboard=0');
+  await chooseFiles(page, '#files', [path.join(paths.samples, 'samples/gradient.pgd'), path.join(paths.samples, 'bench/large.psp')]);
+  await page.click('#gallery canvas[data-name="gradient.pgd"]');
+  await page.selectOption('#zoom', '8');
+  const edges = await page.evaluate(() => {
+    const stage = document.getElementById('stage');
+    const canvas = stage.querySelector('canvas');
+    const seen = [];
+    for (const [left, top] of [[0, 0], [stage.scrollWidth, stage.scrollHeight]]) {
+      stage.scrollTo(left, top);
+      const box = canvas.getBoundingClientRect();
+      const room = stage.getBoundingClientRect();
+      seen.push({ left: box.left >= room.left, top: box.top >= room.top, right: box.right <= room.right, bottom: box.bottom <= room.bottom });
+    }
+    return { width: canvas.getBoundingClientRect().width, room: stage.clientWidth, start: seen[0], end: seen[1] };
+  });
+  assert.equal(edges.width, 128 * 8);
+  assert.ok(edges.width > edges.room, 'the picture is wider than the view');
+  assert.deepEqual([edges.start.left, edges.start.top], [true, true], 'the top left corner');
+  assert.deepEqual([edges.end.right, edges.end.bottom], [true, true], 'the bottom right corner');
+
+  const sprite = await page.$eval('#gallery canvas[data-name="large.psp"]', (canvas) => canvas.getBoundingClientRect().height);
+  assert.ok(sprite >= 24, `the 1024 x 8 sprite's thumbnail is ${sprite} px high`);
+  await page.click('#gallery .tile:has(canvas[data-name="large.psp"])');
+  await page.selectOption('#zoom', 'fit');
+  assert.equal(await page.$eval('[data-role="view"] canvas', (canvas) => canvas.dataset.name), 'large.psp');
+  await page.close();
+});
+
+test('on a phone the pictures come before the problems and the settings', async () => {
+  const phone = await openBrowser({ viewport: { width: 390, height: 760 } });
+  try {
+    const { page } = await openPage(phone, defaultQuery);
+    await chooseFiles(page, '#files', [...samples, ...damaged]);
+    const tops = await page.evaluate(() => Object.fromEntries(['#gallery canvas', '#problems-box', '#switched-off', '#settings']
+      .map((selector) => [selector, document.querySelector(selector).getBoundingClientRect().top])));
+    assert.ok(tops['#gallery canvas'] < 760, 'the first picture is above the fold');
+    assert.ok(tops['#gallery canvas'] < tops['#problems-box'] && tops['#problems-box'] < tops['#settings']);
+    assert.ok(tops['#problems-box'] < tops['#switched-off']);
+    await page.close();
+  } finally {
+    await phone.close();
+  }
+});
+
+test('the page speaks Japanese to a Japanese browser, the converter\'s reasons translated', async () => {
   const japanese = await openBrowser({ locale: 'ja-JP' });
   try {
     const { page } = await openPage(japanese);
-    const renders = await renderCount(page);
-    await page.setInputFiles('#files', [path.join(damaged, 'wrong-size.pgd')]);
-    await waitForRender(page, renders);
+    await chooseFiles(page, '#files', [path.join(damagedFolder, 'wrong-size.pgd'), path.join(damagedFolder, 'cut.fpk')]);
     assert.equal(await page.evaluate(() => document.documentElement.lang), 'ja');
-    assert.equal(await page.$eval('#problems li', (item) => item.textContent),
-      'wrong-size.pgd: 壊れています（ヘッダーのサイズが実際のファイルサイズと合いません）');
+    assert.deepEqual(await listed(page, '#problems li'), [
+      'cut.fpk: 壊れたパックです（エントリ表がファイルに収まりません）',
+      'wrong-size.pgd: P/ECE の画像ではありません',
+    ]);
     await page.click('#language');
     assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+    assert.equal(await page.$eval('#problems li', (item) => item.textContent), 'cut.fpk: broken pack: its entry table does not fit the file');
   } finally {
     await japanese.close();
   }
 });
 
-test('the PNG download and the ZIP of all equal the converter\'s PNG files', async () => {
-  const { page } = await openPage(session, '?icons=1&sprites=1&checkerboard=1&transparent=00ff00&invert=1');
+test('the PNG download is the converter\'s file under the converter\'s name', async () => {
   const settings = { ...defaultSettings, icons: true, sprites: true, checkerboard: true };
-  const renders = await renderCount(page);
-  const par = samples.find((file) => file.endsWith('pictures.par'));
-  const masked = samples.find((file) => file.endsWith('masked.pgd'));
-  await page.setInputFiles('#files', [masked, par]);
-  await waitForRender(page, renders);
-
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-png')]);
-  assert.equal(download.suggestedFilename(), 'masked.png');
-  const png = fs.readFileSync(await download.path());
-  assert.ok(png.equals(convertWithConverter(paths.converter, masked, settings, 'png').get('masked')), 'masked.png');
-
-  const [zip] = await Promise.all([page.waitForEvent('download'), page.click('#download-zip')]);
-  const { unzipSync } = createRequire(path.join(paths.npm, 'package.json'))('fflate');
-  const entries = unzipSync(fs.readFileSync(await zip.path()));
-  const expected = { 'masked.png': png };
-  for (const [stem, bytes] of convertWithConverter(paths.converter, par, settings, 'png')) expected[`pictures.par/${stem}.png`] = bytes;
-  assert.deepEqual(Object.keys(entries).sort(), Object.keys(expected).sort());
-  for (const [name, bytes] of Object.entries(entries)) assert.ok(Buffer.from(bytes).equals(expected[name]), name);
+  const { page } = await openPage(session, '?icons=1&sprites=1&checkerboard=1&transparent=00ff00&invert=1');
+  const files = ['kamyu.pgd', 'kamyu.pid'].map((name) => path.join(damagedFolder, name));
+  await chooseFiles(page, '#files', files);
+  const expected = runConverter(paths.converter, files, settings, 'png').outputs;
+  for (const [name, output] of [['kamyu.pgd', 'kamyu.pgd.png'], ['kamyu.pid', 'kamyu.pid.png']]) {
+    await page.click(`#gallery canvas[data-name="${name}"]`);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-png')]);
+    assert.equal(download.suggestedFilename(), output);
+    assert.ok(fs.readFileSync(await download.path()).equals(expected.get(output)), output);
+  }
   await page.close();
+});
+
+// axe-core's findings of the page as it stands that are serious or worse.
+async function seriousFindings(page) {
+  await page.evaluate(fs.readFileSync(npm.resolve('axe-core/axe.min.js'), 'utf8'));
+  const results = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+  return results.violations.filter((violation) => ['serious', 'critical'].includes(violation.impact))
+    .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+}
+
+for (const [title, viewport, colorScheme] of [
+  ['wide, light', { width: 1280, height: 900 }, 'light'],
+  ['wide, dark', { width: 1280, height: 900 }, 'dark'],
+  ['a phone\'s full view', { width: 390, height: 760 }, 'light'],
+]) {
+  test(`axe-core finds nothing serious: ${title}`, async () => {
+    const own = await openBrowser({ viewport, colorScheme });
+    try {
+      const { page } = await openPage(own, defaultQuery);
+      assert.deepEqual(await seriousFindings(page), [], 'before anything is open');
+      await chooseFiles(page, '#files', [...samples, ...damaged]);
+      if (viewport.width < 760) await page.click('#gallery .tile');
+      assert.deepEqual(await seriousFindings(page), [], 'with pictures, problems and the view');
+    } finally {
+      await own.close();
+    }
+  });
+}
+
+test('once opened, the page opens and works without a network', async () => {
+  const own = await openBrowser();
+  try {
+    const { page } = await openPage(own, defaultQuery);
+    // The service worker has taken the files once it controls the page.
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
+    await own.context.setOffline(true);
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.state === 'ready', null, { timeout: 20000 });
+    await chooseFiles(page, '#files', [path.join(paths.samples, 'samples/masked.pgd')]);
+    assert.deepEqual(await page.$$eval('#gallery canvas[data-name]', (canvases) => canvases.map((canvas) => canvas.dataset.name)), ['masked.pgd']);
+    const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
+    assert.deepEqual(Object.keys(manifest.file_handlers[0].accept).sort(), [
+      'application/x-pece-fpk', 'application/x-pece-par', 'application/x-pece-pva', 'image/x-pece-pgd', 'image/x-pece-pid', 'image/x-pece-psp',
+    ]);
+  } finally {
+    await own.close();
+  }
 });
 
 test('no request left 127.0.0.1', () => {

@@ -1,6 +1,6 @@
 // The native converter's output for the web page's tests and benchmark: the
 // reference the page's pixels and PNG files must equal.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -39,6 +39,37 @@ export function convertWithConverter(converter, file, settings, format) {
     return outputs;
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// Runs `dravello convert -r` over `inputs` (files and folders) as the page
+// takes them: each by its base name, in a folder of copies, into an output
+// folder, with the page's settings. Returns { outputs, failures }: a Map
+// from each output's path in the output folder (names from code page 932)
+// to its bytes, and each failure reported as "NAME: reason".
+export function runConverter(converter, inputs, settings, format) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dravello-web-run-'));
+  try {
+    const names = inputs.map((input) => path.basename(input));
+    for (const input of inputs) fs.cpSync(input, path.join(work, 'in', path.basename(input)), { recursive: true });
+    const run = spawnSync(converter, ['convert', '-r', ...names, '-o', '../out/', '-f', format, ...converterOptions(settings, format)], {
+      cwd: path.join(work, 'in'), encoding: 'utf8',
+    });
+    const failures = run.stderr.split('\n').filter((line) => line.startsWith('dravello: ')).map((line) => line.slice('dravello: '.length));
+    const outputs = new Map();
+    const shiftJis = new TextDecoder('shift_jis');
+    const walk = (folder, prefix) => {
+      for (const name of fs.readdirSync(folder, { encoding: 'buffer' })) {
+        const full = path.join(folder, name.toString('latin1'));
+        const shown = `${prefix}${shiftJis.decode(name)}`;
+        if (fs.statSync(Buffer.from(full, 'latin1')).isDirectory()) walk(full, `${shown}/`);
+        else outputs.set(shown, fs.readFileSync(Buffer.from(full, 'latin1')));
+      }
+    };
+    if (fs.existsSync(path.join(work, 'out'))) walk(path.join(work, 'out'), '');
+    return { outputs, failures };
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
   }
 }
 

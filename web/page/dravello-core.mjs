@@ -1,7 +1,8 @@
-// The page's side of the WebAssembly module: bytes in, descriptions, RGBA
-// pixels, PNG files and pack entries out. Every call copies its input into
-// the module's memory and frees what it took before it returns, so the page
-// holds nothing in the module between calls.
+// The page's side of the WebAssembly module. Each file's bytes are copied
+// into the module's memory once and stay there while the file is open (a
+// "held" block: { at, size }); a pack's entries are decoded once into blocks
+// of their own. A picture is described once and converted each time it is
+// drawn, straight from those blocks.
 import createDravello from './dravello.mjs';
 
 // The core's result codes (formats/picture_decoder.h, packs/pack_reader.h),
@@ -10,19 +11,30 @@ export const PictureResult = { ok: 0, notRecognised: 1, sizeMismatch: 2, empty: 
 export const PackResult = { ok: 0, stopped: 1, notAPack: 2, broken: 3, outOfMemory: 4, cannotRead: 6, notFound: 8 };
 export const Kinds = ['PGD', 'PID', 'PSP'];
 
+// The largest picture the page draws: its RGBA and a canvas of its size
+// must fit in a browser's memory. A larger one is "too large".
+export const largestPixels = 1 << 26;
+
+// What a host hands over of a file to tell a pack, and what a folder's
+// listing reads of each file that has no picture's extension.
+export const headBytes = 2048;
+
 const kFieldCount = 8;
 const kNameBytes = 48;
 const flagBits = { icons: 1, sprites: 2, invert: 4, transparentAlpha: 8 };
+// Recognition is asked once with icons and sprites on; the settings decide
+// afterwards which kinds are shown. An icon is 256 bytes and a sprite a
+// multiple of 24, so neither stands in the other's way, and a PGD is
+// tested first either way.
+const everyKind = flagBits.icons | flagBits.sprites;
 
-// The settings of the page as the module's flags and colour.
-function settingsArguments(settings) {
-  let flags = 0;
-  if (settings.icons) flags |= flagBits.icons;
-  if (settings.sprites) flags |= flagBits.sprites;
+// The settings of the page as the module's flags and colour. The core takes
+// blue in bits 0-7, green 8-15, red 16-23: the order of the RRGGBB the page
+// writes.
+function drawingArguments(settings) {
+  let flags = everyKind;
   if (settings.invert) flags |= flagBits.invert;
   if (settings.checkerboard) flags |= flagBits.transparentAlpha;
-  // The core takes blue in bits 0-7, green 8-15, red 16-23: the same order as
-  // the RRGGBB the page writes.
   return [flags, parseInt(settings.transparent, 16) >>> 0];
 }
 
@@ -30,92 +42,118 @@ function settingsArguments(settings) {
 export async function loadDravello(options = {}) {
   const module = await createDravello(options);
   const shiftJis = new TextDecoder('shift_jis');
+  // Scratch space for the calls' small outputs and for a file's head, taken
+  // once.
+  const scratch = module._DravelloAlloc(64 + kNameBytes);
+  const headAt = module._DravelloAlloc(headBytes);
+  // The RGBA block, grown to the largest picture drawn.
+  let rgbaAt = 0;
+  let rgbaSize = 0;
 
-  // Runs `body` with `bytes` copied into the module's memory and
-  // `scratchBytes` more of scratch space, both freed afterwards.
-  function withInput(bytes, scratchBytes, body) {
-    const input = module._DravelloAlloc(Math.max(bytes.length, 1));
-    const scratch = module._DravelloAlloc(scratchBytes);
-    if (input === 0 || scratch === 0) {
-      module._DravelloFree(input);
-      module._DravelloFree(scratch);
-      return null;
-    }
-    try {
-      module.HEAPU8.set(bytes, input);
-      return body(input, scratch);
-    } finally {
-      module._DravelloFree(input);
-      module._DravelloFree(scratch);
-    }
+  // The memory's views are made anew after each call that may grow it.
+  const u8 = () => module.HEAPU8;
+  const u32 = (at) => module.HEAPU32[at >> 2];
+
+  // Copies `bytes` into the module's memory: a held block, or null when the
+  // memory is full.
+  function hold(bytes) {
+    const at = module._DravelloAlloc(Math.max(bytes.length, 1));
+    if (at === 0) return null;
+    u8().set(bytes, at);
+    return { at, size: bytes.length };
   }
 
-  function describe(bytes, settings) {
-    return withInput(bytes, 4 * kFieldCount, (input, fields) => {
-      module._DravelloDescribe(input, bytes.length, ...settingsArguments(settings), fields);
-      const f = module.HEAP32.subarray(fields >> 2, (fields >> 2) + kFieldCount);
-      return {
-        result: f[0], kind: Kinds[f[1]], depth: f[2], masked: f[3] === 1,
-        width: f[4], height: f[5], usedEntries: f[6], missingBytes: f[7],
-      };
-    }) ?? { result: PictureResult.badRows, missingBytes: 0 };
+  function release(held) {
+    if (held && held.at !== 0) module._DravelloFree(held.at);
+    if (held) held.at = 0;
   }
 
-  // RGBA for a canvas, rows from the top; `description` must be a complete
-  // picture's (result ok, no missing bytes), so that the pixels asked for are
-  // what the file really holds.
-  function rgba(bytes, settings, description) {
+  function startsLikePack(held) {
+    return module._DravelloStartsLikePack(held.at, held.size) === 1;
+  }
+
+  // Whether a file of `fileSize` bytes that starts with `head` is a pack
+  // as far as its first headBytes show.
+  function looksLikePack(head, fileSize) {
+    const shown = head.subarray(0, headBytes);
+    u8().set(shown, headAt);
+    return module._DravelloLooksLikePack(headAt, shown.length, fileSize) === 1;
+  }
+
+  // What the held bytes are, with every kind recognised.
+  function describe(held) {
+    module._DravelloDescribe(held.at, held.size, everyKind, 0, scratch);
+    const f = module.HEAP32.subarray(scratch >> 2, (scratch >> 2) + kFieldCount);
+    return {
+      result: f[0], kind: Kinds[f[1]], depth: f[2], masked: f[3] === 1,
+      width: f[4], height: f[5], usedEntries: f[6], missingBytes: f[7],
+    };
+  }
+
+  // The picture's pixels as RGBA rows from the top, for ImageData: a view
+  // into the module's memory, good until the next call. Null when the
+  // memory is full or the picture cannot be converted.
+  function rgba(held, description, settings) {
     const size = 4 * description.width * description.height;
-    return withInput(bytes, size, (input, pixels) => {
-      const result = module._DravelloConvertRgba(input, bytes.length, ...settingsArguments(settings), pixels);
-      if (result !== PictureResult.ok) return null;
-      return new Uint8ClampedArray(module.HEAPU8.subarray(pixels, pixels + size));
-    });
+    if (size > rgbaSize) {
+      module._DravelloFree(rgbaAt);
+      rgbaSize = 0;
+      rgbaAt = module._DravelloAlloc(size);
+      if (rgbaAt === 0) return null;
+      rgbaSize = size;
+    }
+    const result = module._DravelloConvertRgba(held.at, held.size, ...drawingArguments(settings), rgbaAt);
+    if (result !== PictureResult.ok) return null;
+    return new Uint8ClampedArray(u8().buffer, rgbaAt, size);
   }
 
   // The converter's PNG file of the picture, or null.
-  function png(bytes, settings) {
-    return withInput(bytes, 8, (input, out) => {
-      const result = module._DravelloEncodePng(input, bytes.length, ...settingsArguments(settings), out, out + 4);
-      if (result !== PictureResult.ok) return null;
-      const at = module.HEAPU32[out >> 2];
-      const file = module.HEAPU8.slice(at, at + module.HEAPU32[(out >> 2) + 1]);
-      module._DravelloFree(at);
-      return file;
-    });
+  function png(held, settings) {
+    const result = module._DravelloEncodePng(held.at, held.size, ...drawingArguments(settings), scratch, scratch + 4);
+    if (result !== PictureResult.ok) return null;
+    const at = u32(scratch);
+    const file = u8().slice(at, at + u32(scratch + 4));
+    module._DravelloFree(at);
+    return file;
   }
 
-  // A pack's entries: { result, entries: [{ name, result, bytes }] }, where
-  // `name` is the entry's safe file name and `result` says whether its bytes
-  // came out; `result` of the pack itself is notAPack for a file that is none.
-  function readPack(bytes) {
-    return withInput(bytes, 8 + kNameBytes, (input, scratch) => {
-      const result = module._DravelloPackOpen(input, bytes.length, scratch);
-      if (result !== PackResult.ok) return { result, entries: [] };
-      const table = module.HEAPU32[scratch >> 2];
-      const entries = [];
-      const nameAt = scratch + 8;
-      try {
-        const count = module._DravelloPackCount(table);
-        for (let index = 0; index < count; ++index) {
-          module._DravelloPackEntryName(table, index, nameAt);
-          const nameBytes = module.HEAPU8.subarray(nameAt, nameAt + kNameBytes);
-          const name = shiftJis.decode(nameBytes.subarray(0, nameBytes.indexOf(0)));
-          const entryResult = module._DravelloPackExtract(input, bytes.length, table, index, scratch, scratch + 4);
-          let data = null;
-          if (entryResult === PackResult.ok) {
-            const at = module.HEAPU32[scratch >> 2];
-            data = module.HEAPU8.slice(at, at + module.HEAPU32[(scratch >> 2) + 1]);
-            module._DravelloFree(at);
-          }
-          entries.push({ name, result: entryResult, bytes: data });
+  // A held pack's entries: { result, entries: [{ name, result, held }] },
+  // `name` the entry's name made safe as a file name, `held` its decoded
+  // bytes when `result` is ok.
+  function readPack(held) {
+    const result = module._DravelloPackOpen(held.at, held.size, scratch);
+    if (result !== PackResult.ok) return { result, entries: [] };
+    const table = u32(scratch);
+    const entries = [];
+    const nameAt = scratch + 8;
+    try {
+      const count = module._DravelloPackCount(table);
+      for (let index = 0; index < count; ++index) {
+        module._DravelloPackEntryName(table, index, nameAt);
+        const nameBytes = u8().subarray(nameAt, nameAt + kNameBytes);
+        const name = shiftJis.decode(nameBytes.subarray(0, nameBytes.indexOf(0)));
+        const entryResult = module._DravelloPackExtract(held.at, held.size, table, index, scratch, scratch + 4);
+        let entry = null;
+        if (entryResult === PackResult.ok) {
+          const at = u32(scratch);
+          const size = u32(scratch + 4);
+          // An empty entry holds nothing; it still gets a block of its own.
+          entry = at !== 0 ? { at, size } : hold(new Uint8Array(0));
         }
-      } finally {
-        module._DravelloPackClose(table);
+        // An entry decoded but not kept for want of memory is too large.
+        const kept = entryResult !== PackResult.ok || entry !== null ? entryResult : PackResult.outOfMemory;
+        entries.push({ name, result: kept, held: entry });
       }
-      return { result: PackResult.ok, entries };
-    }) ?? { result: PackResult.outOfMemory, entries: [] };
+    } finally {
+      module._DravelloPackClose(table);
+    }
+    return { result: PackResult.ok, entries };
   }
 
-  return { describe, rgba, png, readPack, module };
+  // The held bytes as a new array (for a test, or a download of the bytes).
+  function bytesOf(held) {
+    return u8().slice(held.at, held.at + held.size);
+  }
+
+  return { hold, release, startsLikePack, looksLikePack, describe, rgba, png, readPack, bytesOf, module };
 }

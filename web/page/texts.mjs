@@ -1,12 +1,16 @@
 // Every word the page shows, in Japanese and English, and the one place
-// where the core's result codes become words for the user.
+// where the core's result codes become words for the user. The English
+// reasons are the converter's own (cli/messages.cpp), word for word, so that
+// the page and `dravello` tell the same problem alike.
 import { PackResult, PictureResult } from './dravello-core.mjs';
+
+const count = (n, locale) => n.toLocaleString(locale);
 
 export const texts = {
   ja: {
-    title: 'Dravello — P/ECE の画像ビューア',
+    title: ['Dravello', 'P/ECE の画像ビューア'],
     lead: 'P/ECE の画像（PGD・PID・PSP）とパック（FPK・PAR・PVA）を、このブラウザーの中だけで開きます。ファイルはどこにも送られません。',
-    drop: 'ここにファイルやフォルダーをドロップ',
+    drop: 'ここにファイルやフォルダーをドロップ（Enter で選択）',
     chooseFiles: 'ファイルを選ぶ…',
     chooseFolder: 'フォルダーを選ぶ…',
     settings: '表示設定',
@@ -19,13 +23,25 @@ export const texts = {
     problems: '開けなかったファイル',
     empty: 'まだ何も開いていません。',
     loose: 'ファイル',
-    packEntries: (count) => `${count} 枚`,
-    notPictures: (count) => `画像でないエントリ ${count} 個`,
-    offBySettings: (count) => `設定でオフのアイコン・スプライト ${count} 個`,
+    galleryHeading: '画像',
+    pictures: (n) => `${count(n, 'ja')} 枚`,
+    notPictures: (n) => `画像でないエントリ ${count(n, 'ja')} 個`,
+    offBySettings: (n) => `設定でオフのアイコン・スプライト ${count(n, 'ja')} 個`,
+    switchedOff: (n) => `アイコン・スプライト ${count(n, 'ja')} 個は設定でオフになっています。`,
+    showThem: '表示する',
+    whichOnes: 'どれか',
+    reading: (done, all) => `読み込み中… ${count(done, 'ja')} / ${count(all, 'ja')}`,
+    opened: (files, pictures, problems) =>
+      `${count(files, 'ja')} 個のファイルを開きました：画像 ${count(pictures, 'ja')} 枚` +
+      (problems > 0 ? `、開けなかったもの ${count(problems, 'ja')} 個` : ''),
+    alreadyOpen: (n) => `（${count(n, 'ja')} 個はすでに開いています）`,
+    leftOut: (n) => `（フォルダーの画像でもパックでもないファイル ${count(n, 'ja')} 個は除きました）`,
+    closedAll: 'すべて閉じました。',
     zoom: '倍率',
     fit: '合わせる',
     previous: '前へ',
     next: '次へ',
+    close: '閉じる',
     downloadPng: 'PNG で保存',
     downloadZip: 'すべて ZIP で保存',
     clear: 'すべて閉じる',
@@ -33,33 +49,38 @@ export const texts = {
     size: 'サイズ',
     depth: '色数',
     mask: 'マスク',
+    missing: '欠けたデータ',
+    missingValue: (bytes) => `${count(bytes, 'ja')} バイト（0 として表示）`,
     yes: 'あり',
     no: 'なし',
     depthValue: (depth) => (depth === 1 ? '2 階調（1 ビット）' : '4 階調（2 ビット）'),
     kinds: { PGD: 'PGD 画像', PID: 'PID アイコン', PSP: 'PSP スプライト' },
-    keys: '← → キーで画像を移動できます。',
+    pictureLabel: (name, width, height, kind) => `${name}、${width} × ${height}、${kind}`,
+    view: '拡大表示',
+    keys: '← → Home End で画像を移動、Enter で開き、Esc で閉じます。',
     language: 'English',
     cannotStart: 'このブラウザーでは Dravello を動かせません。WebAssembly SIMD に対応したブラウザー（Chrome・Edge 91、Firefox 89、Safari 16.4 以降）でお試しください',
-    footer: 'Dravello はオフラインでも動きます。どの静的ホスティングにもそのまま置けます。',
+    footer: 'Dravello は一度開けばオフラインでも動きます。どの静的ホスティングにもそのまま置けます。',
     reasons: {
-      notRecognised: 'P/ECE の画像でもパックでもありません',
-      iconOff: 'PID アイコンのようです（設定で「アイコン（PID）ファイル対応」をオンにすると開けます）',
-      spriteOff: 'PSP スプライトのようです（設定で「スプライト（PSP）ファイル対応」をオンにすると開けます）',
-      sizeMismatch: '壊れています（ヘッダーのサイズが実際のファイルサイズと合いません）',
-      missing: (bytes) => `壊れています（画像データが ${bytes.toLocaleString('ja-JP')} バイト足りません）`,
-      empty: '画素がひとつもありません',
-      packBroken: 'パックが壊れています',
-      packUnknownMethod: '知らない圧縮方式のエントリです',
-      entryBroken: '壊れています（展開できません）',
-      outOfMemory: '大きすぎて開けません（メモリ不足）',
-      cannotRead: '読み込めませんでした',
-      failed: (code) => `開けませんでした（コード ${code}）`,
+      notPicture: 'P/ECE の画像ではありません',
+      stopped: '変換が中断されました',
+      cannotConvert: '変換できません',
+      notAPack: 'パックではありません',
+      brokenPack: '壊れたパックです（エントリ表がファイルに収まりません）',
+      tooLarge: '大きすぎます（メモリ不足）',
+      cannotRead: '読み込めません',
+      cannotReadBecause: (why) => `読み込めません：${why}`,
+      unknownMethod: 'このプログラムの知らない方式で圧縮されています',
+      brokenEntry: 'パックの中のデータが壊れています',
+      entryUnreadable: 'パックから読み出せません',
+      noPictures: 'P/ECE の画像が入っていません',
+      folderEmpty: '画像ファイル（*.pgd、アイコン対応なら *.pid、スプライト対応なら *.psp）もパックも入っていません（サブフォルダーにも）',
     },
   },
   en: {
-    title: 'Dravello — a viewer for P/ECE pictures',
+    title: ['Dravello', 'a viewer for P/ECE pictures'],
     lead: 'Opens P/ECE pictures (PGD, PID, PSP) and packs (FPK, PAR, PVA) inside this browser. No file leaves your machine.',
-    drop: 'Drop files or folders here',
+    drop: 'Drop files or folders here (or press Enter to choose)',
     chooseFiles: 'Choose files…',
     chooseFolder: 'Choose a folder…',
     settings: 'Settings',
@@ -72,13 +93,25 @@ export const texts = {
     problems: 'Files that did not open',
     empty: 'Nothing opened yet.',
     loose: 'Files',
-    packEntries: (count) => `${count} ${count === 1 ? 'picture' : 'pictures'}`,
-    notPictures: (count) => `${count} ${count === 1 ? 'entry is' : 'entries are'} not a picture`,
-    offBySettings: (count) => `${count} ${count === 1 ? 'icon or sprite' : 'icons or sprites'} left out by the settings`,
+    galleryHeading: 'Pictures',
+    pictures: (n) => `${count(n, 'en')} ${n === 1 ? 'picture' : 'pictures'}`,
+    notPictures: (n) => `${count(n, 'en')} ${n === 1 ? 'entry is' : 'entries are'} not a picture`,
+    offBySettings: (n) => `${count(n, 'en')} ${n === 1 ? 'icon or sprite' : 'icons or sprites'} switched off`,
+    switchedOff: (n) => `${count(n, 'en')} ${n === 1 ? 'icon or sprite is' : 'icons or sprites are'} switched off in the settings.`,
+    showThem: 'Show them',
+    whichOnes: 'Which ones',
+    reading: (done, all) => `Reading ${count(done, 'en')} of ${count(all, 'en')}…`,
+    opened: (files, pictures, problems) =>
+      `Opened ${count(files, 'en')} ${files === 1 ? 'file' : 'files'}: ${count(pictures, 'en')} ${pictures === 1 ? 'picture' : 'pictures'}` +
+      (problems > 0 ? `, ${count(problems, 'en')} did not open` : ''),
+    alreadyOpen: (n) => ` (${count(n, 'en')} already open)`,
+    leftOut: (n) => ` (${count(n, 'en')} ${n === 1 ? 'file' : 'files'} of the folders left out: neither pictures nor packs)`,
+    closedAll: 'Closed everything.',
     zoom: 'Zoom',
     fit: 'Fit',
     previous: 'Previous',
     next: 'Next',
+    close: 'Close',
     downloadPng: 'Download PNG',
     downloadZip: 'Download all as ZIP',
     clear: 'Close all',
@@ -86,63 +119,80 @@ export const texts = {
     size: 'Size',
     depth: 'Depth',
     mask: 'Mask',
+    missing: 'Missing data',
+    missingValue: (bytes) => `${count(bytes, 'en')} bytes (shown as 0)`,
     yes: 'yes',
     no: 'no',
     depthValue: (depth) => (depth === 1 ? '1 bit (2 levels)' : '2 bits (4 levels)'),
     kinds: { PGD: 'PGD picture', PID: 'PID icon', PSP: 'PSP sprite' },
-    keys: 'The arrow keys move between pictures.',
+    pictureLabel: (name, width, height, kind) => `${name}, ${width} × ${height}, ${kind}`,
+    view: 'Large view',
+    keys: '← → Home End move between pictures, Enter opens one, Esc closes it.',
     language: '日本語',
     cannotStart: 'Dravello cannot run in this browser. It needs WebAssembly SIMD (Chrome and Edge 91, Firefox 89, Safari 16.4 or later)',
-    footer: 'Dravello works offline and from any static host.',
+    footer: 'Once opened, Dravello works offline, and from any static host.',
     reasons: {
-      notRecognised: 'not a P/ECE picture or pack',
-      iconOff: 'looks like a PID icon (switch on "Open icons (PID)" to see it)',
-      spriteOff: 'looks like a PSP sprite (switch on "Open sprites (PSP)" to see it)',
-      sizeMismatch: 'damaged, the size in its header does not match',
-      missing: (bytes) => `damaged, ${bytes.toLocaleString('en')} bytes of its pixel data are missing`,
-      empty: 'holds no pixel at all',
-      packBroken: 'damaged pack',
-      packUnknownMethod: 'packed in a way Dravello does not know',
-      entryBroken: 'damaged, it cannot be unpacked',
-      outOfMemory: 'too large to open (out of memory)',
-      cannotRead: 'could not be read',
-      failed: (code) => `could not be opened (code ${code})`,
+      notPicture: 'not a P/ECE picture',
+      stopped: 'conversion stopped',
+      cannotConvert: 'cannot be converted',
+      notAPack: 'not a pack',
+      brokenPack: 'broken pack: its entry table does not fit the file',
+      tooLarge: 'too large: out of memory',
+      cannotRead: 'cannot be read',
+      cannotReadBecause: (why) => `cannot be read: ${why}`,
+      unknownMethod: 'packed with a method this program does not know',
+      brokenEntry: 'broken data in the pack',
+      entryUnreadable: 'cannot be read from the pack',
+      noPictures: 'holds no P/ECE pictures',
+      folderEmpty: 'holds no picture files (*.pgd; *.pid with --icons, *.psp with --sprites) or packs, nor do its sub-folders',
     },
   },
 };
 
-// Why a picture did not open, in words: `description` from the module, and
-// `hint` the kind it would be with icons and sprites on, if any.
-export function pictureReason(words, description, hint) {
-  if (description.result === PictureResult.ok && description.missingBytes > 0) {
-    return words.reasons.missing(description.missingBytes);
-  }
-  switch (description.result) {
-    case PictureResult.notRecognised:
-      if (hint === 'PID') return words.reasons.iconOff;
-      if (hint === 'PSP') return words.reasons.spriteOff;
-      return words.reasons.notRecognised;
-    case PictureResult.sizeMismatch:
-      return words.reasons.sizeMismatch;
-    case PictureResult.empty:
-      return words.reasons.empty;
+// Why a file or an entry is no picture to show (a PictureResult).
+export function pictureFailure(result) {
+  switch (result) {
+    case PictureResult.stopped:
+      return 'stopped';
+    case PictureResult.badRows:
+    case PictureResult.pngFailed:
+      return 'cannotConvert';
     default:
-      return words.reasons.failed(description.result);
+      return 'notPicture';
   }
 }
 
-// Why a pack, or one of its entries, did not open.
-export function packReason(words, result, ofEntry) {
+// Why a file that starts like a pack is no readable pack.
+export function packFailure(result) {
   switch (result) {
-    case PackResult.broken:
-      return ofEntry ? words.reasons.entryBroken : words.reasons.packBroken;
     case PackResult.notAPack:
-      return ofEntry ? words.reasons.packUnknownMethod : words.reasons.notRecognised;
+      return 'notAPack';
+    case PackResult.broken:
+      return 'brokenPack';
     case PackResult.outOfMemory:
-      return words.reasons.outOfMemory;
-    case PackResult.cannotRead:
-      return words.reasons.cannotRead;
+      return 'tooLarge';
     default:
-      return words.reasons.failed(result);
+      return 'cannotRead';
   }
+}
+
+// Why one entry of a pack cannot be had.
+export function entryFailure(result) {
+  switch (result) {
+    case PackResult.notAPack:
+      return 'unknownMethod';
+    case PackResult.broken:
+      return 'brokenEntry';
+    case PackResult.outOfMemory:
+      return 'tooLarge';
+    default:
+      return 'entryUnreadable';
+  }
+}
+
+// A problem's reason in words: `reason` is a key of `words.reasons`, or
+// [key, argument] for one that takes an argument.
+export function reasonText(words, reason) {
+  if (Array.isArray(reason)) return words.reasons[reason[0]](reason[1]);
+  return words.reasons[reason];
 }

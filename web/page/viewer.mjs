@@ -1,28 +1,34 @@
-// The viewer page: files and packs in, a gallery of canvases out, one picture
-// large, the settings, downloads and the problems list. The formats are the
-// WebAssembly core's business (dravello-core.mjs); this file only moves bytes
-// and draws.
-import { loadDravello, PackResult, PictureResult } from './dravello-core.mjs';
+// The viewer page: files and packs in, a gallery of canvases out, the
+// selected picture large, the settings, downloads, the problems. The formats
+// are the WebAssembly core's business (dravello-core.mjs), what is open and
+// what the settings make of it the library's (library.mjs); this file reads
+// files, draws and answers the user.
+import { headBytes, loadDravello } from './dravello-core.mjs';
 import { zipSync } from './fflate.mjs';
-import { packReason, pictureReason, texts } from './texts.mjs';
+import { createGallery, fittedSize } from './gallery.mjs';
+import { createLibrary } from './library.mjs';
+import { baseName } from './names.mjs';
+import { reasonText, texts } from './texts.mjs';
 
 const $ = (id) => document.getElementById(id);
 const settingsKey = 'dravello-settings';
 const languageKey = 'dravello-language';
 const defaults = { invert: true, transparent: '00ff00', icons: false, sprites: false, checkerboard: false };
+const flags = ['invert', 'icons', 'sprites', 'checkerboard'];
+// Files read at once: enough to keep the browser's reads busy, few enough
+// that a folder of large files is not all in memory twice.
+const parallelReads = 16;
+const phone = matchMedia('(max-width: 760px)');
 
-// What is open: one record a file dropped, in order. A pack keeps its
-// entries (unpacked once, whatever the settings).
-//   { name, bytes, pack: null | { entries: [{ name, result, bytes }] }, packResult }
-const opened = [];
-// What the last render showed: pictures in gallery order and problems.
-let shown = [];
-let selected = -1;
-let renderCount = 0;
 let dravello;
+let library;
+let gallery;
 let words;
-// Resolves once the module is there.
-let ready;
+let survey = { groups: [], pictures: [], problems: [], switchedOff: [], outputs: new Map(), fileCount: 0 };
+let selected = null;  // the picture selected, kept across surveys
+let viewOpen = false;
+let renderCount = 0;
+let ready;  // resolves once the module is there
 
 // ---- Settings: localStorage, overridden by the address. ----
 
@@ -34,7 +40,7 @@ function readSettings() {
     // A spoilt entry is forgotten.
   }
   const query = new URLSearchParams(location.search);
-  for (const flag of ['invert', 'icons', 'sprites', 'checkerboard']) {
+  for (const flag of flags) {
     if (query.has(flag)) settings[flag] = query.get(flag) === '1';
   }
   if (/^[0-9a-fA-F]{6}$/.test(query.get('transparent') ?? '')) settings.transparent = query.get('transparent');
@@ -51,13 +57,13 @@ function keepSettings() {
     // Storage may be off; the address still carries the settings.
   }
   const query = new URLSearchParams(location.search);
-  for (const flag of ['invert', 'icons', 'sprites', 'checkerboard']) query.set(flag, settings[flag] ? '1' : '0');
+  for (const flag of flags) query.set(flag, settings[flag] ? '1' : '0');
   query.set('transparent', settings.transparent);
   history.replaceState(null, '', `${location.pathname}?${query}${location.hash}`);
 }
 
 function showSettings() {
-  for (const flag of ['invert', 'icons', 'sprites', 'checkerboard']) $(flag).checked = settings[flag];
+  for (const flag of flags) $(flag).checked = settings[flag];
   $('transparent').value = `#${settings.transparent}`;
   $('transparent-code').textContent = `#${settings.transparent}`;
   document.body.classList.toggle('checkerboard', settings.checkerboard);
@@ -66,7 +72,13 @@ function showSettings() {
 // ---- Language ----
 
 function chooseLanguage() {
-  const asked = new URLSearchParams(location.search).get('lang') ?? localStorage.getItem(languageKey);
+  let kept = null;
+  try {
+    kept = localStorage.getItem(languageKey);
+  } catch {
+    // No storage: the browser's language decides.
+  }
+  const asked = new URLSearchParams(location.search).get('lang') ?? kept;
   if (asked === 'ja' || asked === 'en') return asked;
   return (navigator.languages ?? [navigator.language]).some((tag) => /^ja\b/i.test(tag)) ? 'ja' : 'en';
 }
@@ -74,189 +86,162 @@ function chooseLanguage() {
 function applyLanguage(language) {
   words = texts[language];
   document.documentElement.lang = language;
-  document.title = words.title;
-  for (const element of document.querySelectorAll('[data-text]')) element.textContent = words[element.dataset.text];
+  document.title = words.title.join(' — ');
+  for (const element of document.querySelectorAll('[data-text]')) {
+    const text = words[element.dataset.text];
+    element.textContent = element.dataset.part === undefined ? text : text[Number(element.dataset.part)];
+  }
   $('language').textContent = words.language;
+  $('language').lang = language === 'ja' ? 'en' : 'ja';
   $('language').dataset.language = language;
 }
 
-// ---- Opening files ----
+// ---- Status: the live region says what is going on. ----
 
-// The files of a dropped folder, and of the folders in it.
-async function filesOfEntry(entry) {
-  if (entry.isFile) return [await new Promise((resolve, reject) => entry.file(resolve, reject))];
-  if (!entry.isDirectory) return [];
-  const reader = entry.createReader();
-  const files = [];
-  for (;;) {
-    const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
-    if (batch.length === 0) break;
-    for (const child of batch) files.push(...(await filesOfEntry(child)));
-  }
-  return files;
-}
-
-async function droppedFiles(dataTransfer) {
-  const entries = [...(dataTransfer.items ?? [])].map((item) => item.webkitGetAsEntry?.()).filter(Boolean);
-  if (entries.length === 0) return [...dataTransfer.files];
-  const files = [];
-  for (const entry of entries) files.push(...(await filesOfEntry(entry)));
-  return files;
-}
-
-// ---- What the settings make of the open files ----
-
-// The kind `bytes` would be with icons and sprites on, for the hint of a
-// file they are off for.
-function hintFor(bytes) {
-  if (settings.icons && settings.sprites) return null;
-  const wider = dravello.describe(bytes, { ...settings, icons: true, sprites: true });
-  return wider.result === PictureResult.ok ? wider.kind : null;
-}
-
-// A picture record, or a problem, for the bytes named `name`.
-function examine(name, bytes) {
-  const description = dravello.describe(bytes, settings);
-  if (description.result === PictureResult.ok && description.missingBytes === 0) {
-    return { picture: { name, bytes, description } };
-  }
-  const hint = description.result === PictureResult.notRecognised ? hintFor(bytes) : null;
-  return {
-    problem: {
-      name,
-      reason: pictureReason(words, description, hint),
-      notRecognised: description.result === PictureResult.notRecognised,
-      offBySettings: hint !== null,
-    },
-  };
-}
-
-// Groups of pictures for the gallery, and the problems.
-function survey() {
-  const groups = [];
-  const problems = [];
-  const loose = { title: words.loose, pack: null, pictures: [], notPictures: 0, offBySettings: 0 };
-  for (const file of opened) {
-    if (file.pack) {
-      const group = { title: file.name, pack: file, pictures: [], notPictures: 0, offBySettings: 0 };
-      for (const entry of file.pack.entries) {
-        const name = `${file.name}/${entry.name}`;
-        if (entry.result !== PackResult.ok) {
-          problems.push({ name, reason: packReason(words, entry.result, true) });
-          continue;
-        }
-        const { picture, problem } = examine(name, entry.bytes);
-        if (picture) group.pictures.push(picture);
-        // Packs hold sounds and data beside pictures, and icons and sprites
-        // the settings leave out: only damaged pictures are problems.
-        else if (problem.offBySettings) ++group.offBySettings;
-        else if (problem.notRecognised) ++group.notPictures;
-        else problems.push(problem);
-      }
-      groups.push(group);
-      continue;
-    }
-    const { picture, problem } = examine(file.name, file.bytes);
-    if (picture) loose.pictures.push(picture);
-    else if (problem.notRecognised && file.packResult !== PackResult.notAPack) {
-      problems.push({ name: file.name, reason: packReason(words, file.packResult, false) });
-    } else problems.push(problem);
-  }
-  if (loose.pictures.length > 0) groups.unshift(loose);
-  return { groups, problems };
+function say(text) {
+  $('status').textContent = text;
 }
 
 // ---- Drawing ----
 
-function paint(canvas, picture) {
+// When the opening under way started, until its first picture is painted.
+let firstPaintOf = null;
+
+function draw(canvas, picture) {
   const { width, height } = picture.description;
-  canvas.width = width;
-  canvas.height = height;
-  const pixels = dravello.rgba(picture.bytes, settings, picture.description);
-  if (pixels) canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-}
-
-// The largest whole zoom at which the picture fits `width` x `height`.
-function wholeZoom(description, width, height) {
-  return Math.max(1, Math.floor(Math.min(width / description.width, height / description.height)));
-}
-
-async function render(started = performance.now()) {
-  const { groups, problems } = survey();
-  const gallery = $('gallery');
-  gallery.replaceChildren();
-  const previousName = shown[selected]?.name;
-  shown = [];
-  for (const group of groups) {
-    const section = document.createElement('section');
-    section.className = 'group';
-    const heading = document.createElement('h2');
-    heading.textContent = group.title;
-    const small = document.createElement('small');
-    small.textContent = [
-      words.packEntries(group.pictures.length),
-      group.offBySettings ? words.offBySettings(group.offBySettings) : '',
-      group.notPictures ? words.notPictures(group.notPictures) : '',
-    ]
-      .filter(Boolean).join(' · ');
-    heading.append(small);
-    const tiles = document.createElement('div');
-    tiles.className = 'tiles';
-    for (const picture of group.pictures) {
-      const index = shown.length;
-      shown.push(picture);
-      const tile = document.createElement('button');
-      tile.type = 'button';
-      tile.className = 'tile';
-      tile.dataset.index = String(index);
-      const canvas = document.createElement('canvas');
-      canvas.dataset.name = picture.name;
-      paint(canvas, picture);
-      const zoom = wholeZoom(picture.description, 144, 100);
-      canvas.style.width = `${picture.description.width * zoom}px`;
-      const label = document.createElement('span');
-      label.textContent = picture.name.slice(picture.name.lastIndexOf('/') + 1);
-      tile.append(canvas, label);
-      tile.addEventListener('click', () => select(index));
-      tiles.append(tile);
-    }
-    section.append(heading, tiles);
-    gallery.append(section);
+  if (firstPaintOf !== null) {
+    document.body.dataset.firstPictureInMs = (performance.now() - firstPaintOf).toFixed(1);
+    firstPaintOf = null;
   }
+  const pixels = dravello.rgba(picture.held, picture.description, settings);
+  const context = canvas.getContext('2d');
+  if (pixels) context.putImageData(new ImageData(pixels, width, height), 0, 0);
+  else context.clearRect(0, 0, width, height);
+}
 
-  $('problems').replaceChildren(...problems.map((problem) => {
+function pictureLabel(picture) {
+  const { width, height, kind } = picture.description;
+  return words.pictureLabel(picture.name, width, height, words.kinds[kind]);
+}
+
+// The groups as the gallery lays them out.
+function galleryGroups() {
+  return survey.groups.map((group) => {
+    const notes = [words.pictures(group.pictures.length)];
+    if (group.offBySettings) notes.push(words.offBySettings(group.offBySettings));
+    if (group.notPictures) notes.push(words.notPictures(group.notPictures));
+    return { title: group.title ?? words.loose, note: notes.join(' · '), pictures: group.pictures };
+  });
+}
+
+function showProblems() {
+  $('problems').replaceChildren(...survey.problems.map((problem) => {
     const item = document.createElement('li');
     item.dataset.name = problem.name;
-    item.textContent = `${problem.name}: ${problem.reason}`;
+    item.textContent = `${problem.name}: ${reasonText(words, problem.reason)}`;
     return item;
   }));
-  $('problems-box').hidden = problems.length === 0;
-  $('empty').hidden = opened.length > 0;
-  $('download-zip').disabled = shown.length === 0;
-  $('clear').disabled = opened.length === 0;
+  $('problems-box').hidden = survey.problems.length === 0;
+  const off = survey.switchedOff;
+  $('switched-off').hidden = off.length === 0;
+  $('switched-off-text').textContent = words.switchedOff(off.length);
+  $('switched-off-list').replaceChildren(...off.map(({ name }) => {
+    const item = document.createElement('li');
+    item.dataset.name = name;
+    item.textContent = name;
+    return item;
+  }));
+}
 
-  const again = shown.findIndex((picture) => picture.name === previousName);
-  select(again >= 0 ? again : shown.length > 0 ? 0 : -1);
+// What the open files are under the settings, shown: the gallery, the
+// problems, the buttons, the selection and the view.
+function refresh() {
+  survey = library.survey(settings);
+  gallery.show(galleryGroups());
+  for (const picture of survey.pictures) gallery.tile(picture).canvas.dataset.output = survey.outputs.get(picture);
+  showProblems();
+  $('empty').hidden = library.count > 0;
+  $('download-zip').disabled = survey.pictures.length === 0;
+  $('clear').disabled = library.count === 0;
+  const hadSelection = selected !== null;
+  if (!survey.pictures.includes(selected)) selected = survey.pictures[0] ?? null;
+  // The first picture opened shows in the side pane at once; on a phone the
+  // gallery comes first, and a tap opens the view.
+  if (!selected) viewOpen = false;
+  else if (!hadSelection && !phone.matches) viewOpen = true;
+  markSelection();
+  showView();
+}
 
-  // Painted once the browser has drawn the next frame.
-  await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+// Once the frame after the change has been drawn, and the canvases that
+// came on the screen with it: one render more.
+async function rendered(started) {
+  for (let frame = 0; frame < 2; ++frame) await new Promise((resolve) => requestAnimationFrame(resolve));
+  await new Promise((resolve) => setTimeout(resolve, 0));
   renderCount += 1;
   document.body.dataset.renders = String(renderCount);
   document.body.dataset.openedInMs = (performance.now() - started).toFixed(1);
   document.body.dataset.state = 'ready';
 }
 
-function select(index) {
-  selected = index;
-  for (const tile of document.querySelectorAll('.tile')) tile.classList.toggle('selected', Number(tile.dataset.index) === index);
-  const picture = shown[index];
-  $('view').hidden = !picture;
+// ---- Selection and the view ----
+
+function markSelection() {
+  let focusable = false;
+  for (const picture of survey.pictures) {
+    const tile = gallery.tile(picture);
+    const chosen = picture === selected;
+    tile.classList.toggle('selected', chosen);
+    tile.tabIndex = chosen ? 0 : -1;
+    if (chosen) {
+      tile.setAttribute('aria-current', 'true');
+      focusable = true;
+    } else {
+      tile.removeAttribute('aria-current');
+    }
+  }
+  if (!focusable && survey.pictures.length > 0) gallery.tile(survey.pictures[0]).tabIndex = 0;
+}
+
+// Selects `picture`; `open` opens the view, `focus` moves the focus to its
+// tile (when the view is not over the whole window).
+function select(picture, { open = false, focus = false } = {}) {
   if (!picture) return;
-  const { description } = picture;
-  $('view-name').textContent = picture.name;
+  selected = picture;
+  if (open) viewOpen = true;
+  markSelection();
+  const tile = gallery.tile(picture);
+  tile.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  if (focus && !(viewOpen && phone.matches)) tile.focus({ preventScroll: true });
+  showView();
+  if (open && phone.matches) $('close-view').focus();
+}
+
+function closeView() {
+  viewOpen = false;
+  showView();
+  if (selected) gallery.tile(selected).focus();
+}
+
+function showView() {
+  const picture = viewOpen ? selected : null;
+  const view = $('view');
+  view.hidden = !picture;
+  $('main').classList.toggle('viewing', Boolean(picture));
+  document.body.classList.toggle('full-view', Boolean(picture) && phone.matches);
   const large = $('large');
-  large.dataset.viewOf = picture.name;
-  paint(large, picture);
+  if (!picture) {
+    delete large.dataset.name;
+    return;
+  }
+  const { description } = picture;
+  const index = survey.pictures.indexOf(picture);
+  $('view-name').textContent = picture.name;
+  large.dataset.name = picture.name;
+  large.setAttribute('aria-label', pictureLabel(picture));
+  large.width = description.width;
+  large.height = description.height;
+  draw(large, picture);
   showZoom();
   const facts = [
     [words.kind, words.kinds[description.kind]],
@@ -264,6 +249,7 @@ function select(index) {
     [words.depth, words.depthValue(description.depth)],
     [words.mask, description.masked ? words.yes : words.no],
   ];
+  if (description.missingBytes > 0) facts.push([words.missing, words.missingValue(description.missingBytes)]);
   $('facts').replaceChildren(...facts.flatMap(([term, value]) => {
     const dt = document.createElement('dt');
     dt.textContent = term;
@@ -272,18 +258,214 @@ function select(index) {
     return [dt, dd];
   }));
   $('previous').disabled = index <= 0;
-  $('next').disabled = index >= shown.length - 1;
+  $('next').disabled = index >= survey.pictures.length - 1;
 }
 
 function showZoom() {
-  const picture = shown[selected];
+  const picture = viewOpen ? selected : null;
   if (!picture) return;
-  const large = $('large');
+  const { width, height } = picture.description;
+  const stage = $('stage');
   const zoom = $('zoom').value;
-  $('stage').classList.toggle('fit', zoom === 'fit');
-  const factor = zoom === 'fit' ? wholeZoom(picture.description, Math.max($('stage').clientWidth - 16, 1), Math.max(innerHeight * 0.6 - 16, 1)) : Number(zoom);
-  large.style.width = `${picture.description.width * factor}px`;
-  large.style.height = `${picture.description.height * factor}px`;
+  // The stage's padding is 0.5rem a side.
+  const room = { width: Math.max(stage.clientWidth - 16, 1), height: Math.max(stage.clientHeight - 16, 1) };
+  const shown = zoom === 'fit'
+    ? fittedSize(width, height, room.width, room.height, Math.min(32, room.height))
+    : { width: width * Number(zoom), height: height * Number(zoom) };
+  $('large').style.width = `${shown.width}px`;
+  $('large').style.height = `${shown.height}px`;
+}
+
+// The picture `step` places from the selected one, or the first or the last.
+function moveSelection(key) {
+  const pictures = survey.pictures;
+  if (pictures.length === 0) return false;
+  const at = Math.max(pictures.indexOf(selected), 0);
+  let to;
+  if (key === 'ArrowRight') to = at + 1;
+  else if (key === 'ArrowLeft') to = at - 1;
+  else if (key === 'Home') to = 0;
+  else if (key === 'End') to = pictures.length - 1;
+  else if (key === 'ArrowDown' || key === 'ArrowUp') to = rowNeighbour(at, key === 'ArrowDown' ? 1 : -1);
+  else return false;
+  select(pictures[Math.min(Math.max(to, 0), pictures.length - 1)], { focus: true });
+  return true;
+}
+
+// The picture one row down (or up) in the gallery, nearest in column.
+function rowNeighbour(at, direction) {
+  const pictures = survey.pictures;
+  const here = gallery.tile(pictures[at]).getBoundingClientRect();
+  let best = at;
+  let bestDistance = Infinity;
+  for (let index = at + direction; index >= 0 && index < pictures.length; index += direction) {
+    const box = gallery.tile(pictures[index]).getBoundingClientRect();
+    const rowsAway = direction > 0 ? box.top - here.bottom : here.top - box.bottom;
+    if (rowsAway < -1) continue;  // still on the same row
+    if (best !== at && Math.abs(box.top - gallery.tile(pictures[best]).getBoundingClientRect().top) > 1) break;
+    const distance = Math.abs(box.left - here.left);
+    if (distance < bestDistance) {
+      best = index;
+      bestDistance = distance;
+    }
+  }
+  return best === at ? at + direction : best;
+}
+
+// ---- Opening files ----
+
+// The files of a dropped folder and of its sub-folders, with their paths
+// under it.
+async function entriesOf(directory, prefix, found) {
+  const reader = directory.createReader();
+  for (;;) {
+    const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+    if (batch.length === 0) return;
+    for (const child of batch) {
+      if (child.isDirectory) await entriesOf(child, `${prefix}${child.name}/`, found);
+      else if (child.isFile) found.push({ entry: child, relative: `${prefix}${child.name}` });
+    }
+  }
+}
+
+// What was dropped: [{ file, path, relativeFolder, folder }], the files of
+// every folder found in it, and the folders dropped.
+async function droppedFiles(dataTransfer) {
+  const items = [...(dataTransfer.items ?? [])].map((item) => item.webkitGetAsEntry?.()).filter(Boolean);
+  if (items.length === 0) return { chosen: [...dataTransfer.files].map(namedFile), folders: [] };
+  const chosen = [];
+  const folders = [];
+  const pending = [];
+  for (const item of items) {
+    if (item.isFile) {
+      pending.push(new Promise((resolve, reject) => item.file(resolve, reject)).then((file) => chosen.push(namedFile(file))));
+    } else if (item.isDirectory) {
+      folders.push(item.name);
+      const found = [];
+      await entriesOf(item, '', found);
+      for (const { entry, relative } of found) {
+        pending.push(new Promise((resolve, reject) => entry.file(resolve, reject))
+          .then((file) => chosen.push(folderFile(file, item.name, relative))));
+      }
+    }
+  }
+  await Promise.allSettled(pending);
+  return { chosen, folders };
+}
+
+function namedFile(file) {
+  return { file, path: file.name, relativeFolder: '', folder: null };
+}
+
+// A file `relative` ("sub/x.pgd") under the folder `folder`.
+function folderFile(file, folder, relative) {
+  const slash = relative.lastIndexOf('/');
+  return { file, path: `${folder}/${relative}`, relativeFolder: relative.slice(0, slash + 1), folder };
+}
+
+// The files of a folder chosen through the folder button.
+function chosenFolderFiles(files) {
+  return files.map((file) => {
+    const relative = file.webkitRelativePath || file.name;
+    const slash = relative.indexOf('/');
+    return slash < 0 ? namedFile(file) : folderFile(file, relative.slice(0, slash), relative.slice(slash + 1));
+  });
+}
+
+function readBytes(blob) {
+  return blob.arrayBuffer().then((buffer) => new Uint8Array(buffer), (error) => (error instanceof Error ? error : new Error(String(error))));
+}
+
+// Reads and examines `records` in parallel, at most parallelReads at
+// once, calling `progress(done)` after each.
+async function readAll(records, progress) {
+  let next = 0;
+  let done = 0;
+  async function reader() {
+    while (next < records.length) {
+      const record = records[next++];
+      if (library.wantsWhole(record)) {
+        library.examine(record, await readBytes(record.source));
+      } else if (library.examineHead(record, await readBytes(record.source.slice(0, headBytes)))) {
+        library.examine(record, await readBytes(record.source));
+      }
+      progress(++done);
+    }
+  }
+  await Promise.all(Array.from({ length: Math.min(parallelReads, records.length) }, reader));
+}
+
+let opening = Promise.resolve();
+
+// Opens the files chosen after what is open already; `started` is when the
+// user let go of them, for the time the page reports. One opening at a time.
+function openChosen(chosen, folders, started) {
+  opening = opening.then(() => openNow(chosen, folders, started));
+  return opening;
+}
+
+async function openNow(chosen, folders, started) {
+  await ready;
+  const { added, already } = library.add(chosen, folders);
+  let shownAt = 0;
+  let counted = 0;
+  let queued = false;
+  const show = () => {
+    queued = false;
+    say(words.reading(counted, added.length));
+    refresh();
+    shownAt = performance.now();
+  };
+  firstPaintOf = started;
+  say(words.reading(0, added.length));
+  await readAll(added, (done) => {
+    counted = done;
+    if (queued) return;
+    queued = true;
+    // The first pictures as soon as they are there, then a few times a
+    // second: each showing lays the whole gallery out.
+    if (shownAt === 0) requestAnimationFrame(show);
+    else setTimeout(() => requestAnimationFrame(show), Math.max(0, 250 - (performance.now() - shownAt)));
+  });
+  while (queued) await new Promise((resolve) => requestAnimationFrame(resolve));
+  refresh();
+  firstPaintOf = null;
+  let message = words.opened(survey.fileCount, survey.pictures.length, survey.problems.length);
+  if (already > 0) message += words.alreadyOpen(already);
+  say(message);
+  await rendered(started);
+}
+
+// ---- Settings changes ----
+
+let pendingColour = null;
+
+// Applies a change of the settings: a change of what is recognised lays
+// the gallery out again; any change draws the pictures on the screen again
+// now and the others when they are next seen.
+async function changeSettings(change, started = performance.now()) {
+  const recognition = ('icons' in change && change.icons !== settings.icons) || ('sprites' in change && change.sprites !== settings.sprites);
+  settings = { ...settings, ...change };
+  keepSettings();
+  showSettings();
+  gallery.redraw();
+  if (recognition) refresh();
+  else showView();
+  await rendered(started);
+}
+
+// The colour picker sends an event for every step of a drag: the newest
+// colour is applied once a frame.
+function colourPicked(value) {
+  const first = pendingColour === null;
+  pendingColour = value;
+  if (!first) return;
+  const started = performance.now();
+  requestAnimationFrame(() => {
+    const colour = pendingColour;
+    pendingColour = null;
+    if (colour !== settings.transparent) changeSettings({ transparent: colour }, started);
+  });
 }
 
 // ---- Downloads ----
@@ -298,25 +480,20 @@ function save(blob, fileName) {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-// The converter's name for a picture's PNG: its stem.
-function pngName(name) {
-  return `${name.slice(name.lastIndexOf('/') + 1).replace(/\.[^.]*$/, '')}.png`;
-}
-
 function downloadPng() {
-  const picture = shown[selected];
-  const png = picture && dravello.png(picture.bytes, settings);
-  if (png) save(new Blob([png], { type: 'image/png' }), pngName(picture.name));
+  const picture = selected;
+  const png = picture && dravello.png(picture.held, settings);
+  if (png) save(new Blob([png], { type: 'image/png' }), baseName(survey.outputs.get(picture)));
 }
 
+// Every picture's PNG file under the name the converter gives it in its
+// output folder.
 function downloadZip() {
   const files = {};
-  for (const picture of shown) {
-    const slash = picture.name.lastIndexOf('/');
-    const folder = slash >= 0 ? `${picture.name.slice(0, slash)}/` : '';
-    let path = folder + pngName(picture.name);
-    for (let number = 2; path in files; ++number) path = `${folder}${pngName(picture.name).replace(/\.png$/, `~${number}.png`)}`;
-    const png = dravello.png(picture.bytes, settings);
+  const shown = new Set(survey.pictures);
+  for (const [picture, path] of survey.outputs) {
+    if (!shown.has(picture)) continue;
+    const png = dravello.png(picture.held, settings);
     // PNG files are compressed already.
     if (png) files[path] = [png, { level: 0 }];
   }
@@ -340,38 +517,66 @@ function wire() {
     event.preventDefault();
     drop.classList.remove('over');
     const started = performance.now();
-    const files = await droppedFiles(event.dataTransfer);
-    await openFilesFrom(files, started);
+    const { chosen, folders } = await droppedFiles(event.dataTransfer);
+    await openChosen(chosen, folders, started);
   });
-  for (const id of ['files', 'folder']) {
-    $(id).addEventListener('change', async (event) => {
-      await openFilesFrom([...event.target.files], performance.now());
-      event.target.value = '';
-    });
-  }
-  for (const flag of ['invert', 'icons', 'sprites', 'checkerboard']) {
+  $('choose-files').addEventListener('click', () => $('files').click());
+  $('choose-folder').addEventListener('click', () => $('folder').click());
+  drop.addEventListener('click', () => $('files').click());
+  drop.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' && event.key !== ' ') return;
+    event.preventDefault();
+    $('files').click();
+  });
+  $('files').addEventListener('change', async (event) => {
+    const files = [...event.target.files];
+    event.target.value = '';
+    await openChosen(files.map(namedFile), [], performance.now());
+  });
+  $('folder').addEventListener('change', async (event) => {
+    const files = [...event.target.files];
+    event.target.value = '';
+    await openChosen(chosenFolderFiles(files), [], performance.now());
+  });
+  for (const flag of flags) {
     $(flag).addEventListener('change', () => changeSettings({ [flag]: $(flag).checked }));
   }
-  $('transparent').addEventListener('input', () => changeSettings({ transparent: $('transparent').value.slice(1) }));
+  $('transparent').addEventListener('input', () => colourPicked($('transparent').value.slice(1).toLowerCase()));
+  // Switches on what the quiet line counts, and nothing else.
+  $('show-switched-off').addEventListener('click', () => {
+    const kinds = new Set(survey.switchedOff.map((off) => off.kind));
+    changeSettings({ icons: settings.icons || kinds.has('PID'), sprites: settings.sprites || kinds.has('PSP') });
+  });
   $('zoom').addEventListener('change', showZoom);
   addEventListener('resize', showZoom);
-  $('previous').addEventListener('click', () => select(Math.max(selected - 1, 0)));
-  $('next').addEventListener('click', () => select(Math.min(selected + 1, shown.length - 1)));
+  phone.addEventListener('change', showView);
+  $('previous').addEventListener('click', () => moveSelection('ArrowLeft'));
+  $('next').addEventListener('click', () => moveSelection('ArrowRight'));
+  $('close-view').addEventListener('click', closeView);
   document.addEventListener('keydown', (event) => {
-    if (event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement) return;
-    if (shown.length === 0) return;
-    if (event.key === 'ArrowRight' || event.key === 'ArrowDown') select(Math.min(selected + 1, shown.length - 1));
-    else if (event.key === 'ArrowLeft' || event.key === 'ArrowUp') select(Math.max(selected - 1, 0));
-    else return;
-    event.preventDefault();
+    if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
+    const target = event.target instanceof Element ? event.target : document.body;
+    if (target.closest('input, select, textarea, #stage')) return;
+    if (event.key === 'Escape' && viewOpen) {
+      closeView();
+      event.preventDefault();
+      return;
+    }
+    if (!target.closest('#gallery, #view')) return;
+    if (moveSelection(event.key)) event.preventDefault();
   });
   $('download-png').addEventListener('click', downloadPng);
   $('download-zip').addEventListener('click', downloadZip);
-  $('clear').addEventListener('click', () => {
-    opened.length = 0;
-    render();
+  $('clear').addEventListener('click', async () => {
+    const started = performance.now();
+    library.clear();
+    selected = null;
+    viewOpen = false;
+    refresh();
+    say(words.closedAll);
+    await rendered(started);
   });
-  $('language').addEventListener('click', () => {
+  $('language').addEventListener('click', async () => {
     const language = $('language').dataset.language === 'ja' ? 'en' : 'ja';
     try {
       localStorage.setItem(languageKey, language);
@@ -379,34 +584,30 @@ function wire() {
       // Kept for this visit only.
     }
     applyLanguage(language);
-    render();
+    gallery.relabel();
+    refresh();
+    await rendered(performance.now());
   });
-}
-
-// Opens the files after what is open already; `started` is when the user let
-// go of them, for the time the page reports.
-async function openFilesFrom(files, started) {
-  await ready;
-  for (const file of files) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const pack = dravello.readPack(bytes);
-    opened.push({ name: file.name, bytes, pack: pack.result === PackResult.ok ? { entries: pack.entries } : null, packResult: pack.result });
-  }
-  await render(started);
-}
-
-function changeSettings(change) {
-  settings = { ...settings, ...change };
-  keepSettings();
-  showSettings();
-  render();
+  // An installed page opens the files the system's file manager hands it.
+  window.launchQueue?.setConsumer(async (launch) => {
+    const files = await Promise.all((launch.files ?? []).map((handle) => handle.getFile()));
+    if (files.length > 0) await openChosen(files.map(namedFile), [], performance.now());
+  });
 }
 
 async function start() {
   applyLanguage(chooseLanguage());
+  // Settings given in the address are this browser's from now on.
+  if (flags.some((flag) => new URLSearchParams(location.search).has(flag))) keepSettings();
   showSettings();
   ready = loadDravello().then((module) => {
     dravello = module;
+    library = createLibrary(dravello);
+    gallery = createGallery($('gallery'), {
+      draw,
+      label: pictureLabel,
+      onChoose: (picture) => select(picture, { open: true, focus: true }),
+    });
   });
   wire();
   try {
@@ -418,7 +619,10 @@ async function start() {
     document.body.dataset.state = 'failed';
     return;
   }
-  await render();
+  refresh();
+  await rendered(performance.now());
+  // Kept for use without a network; a page served from the disk has none.
+  navigator.serviceWorker?.register('sw.js').catch(() => {});
 }
 
 start();
