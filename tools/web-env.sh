@@ -25,6 +25,7 @@ build_web_natives() {
   export DRAVELLO_WEB_SITE="$repo/build/web" DRAVELLO_WEB_SAMPLES="$repo/build/web-samples"
   export DRAVELLO_CONVERTER="$native/cli/dravello" DRAVELLO_WEB_NPM="$repo/build/web-npm"
   export DRAVELLO_WEB_BENCH_NATIVE="$native/bench/web/web_bench_native"
+  export DRAVELLO_WEB_MAKE_SAMPLES="$native/tests/web/make_web_samples"
 }
 
 # prepare_web_run: what the page's test, benchmark and screenshot scripts

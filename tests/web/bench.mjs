@@ -2,8 +2,13 @@
 // 1. the same conversions natively (bench/web/web_bench_native) and in node
 //    through the page's .wasm, in one run, with the ratio per kind;
 // 2. the time from dropping a 40 KB pack on the page in Chromium to all its
-//    pictures painted.
-//   node tests/web/bench.mjs NATIVE_PROGRAM [MILLISECONDS]
+//    pictures painted;
+// 3. opening MANY small files (make_web_samples --many) at once: the time to
+//    the first picture painted and to all, beside reading the same files
+//    alone in the same page, the progress shown and the longest task; then,
+//    with them open, the time a settings change takes to repaint the
+//    pictures on the screen.
+//   node tests/web/bench.mjs NATIVE_PROGRAM [MILLISECONDS [MANY_FOLDER]]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -12,7 +17,7 @@ import { dropFiles, openBrowser, openPage, renderCount, waitForRender } from './
 import { testPaths } from './reference.mjs';
 
 const paths = testPaths();
-const [nativeProgram, millisecondsArgument] = process.argv.slice(2);
+const [nativeProgram, millisecondsArgument, manyFolder] = process.argv.slice(2);
 const milliseconds = Number(millisecondsArgument ?? 300);
 const bench = path.join(paths.samples, 'bench');
 const files = [
@@ -125,8 +130,132 @@ async function dropTimes() {
         outside.push(after.at - before);
       }
     }
-    const median = (list) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)];
     return { bytes: fs.statSync(pack).size, pictures, inPage: median(inPage), outside: median(outside) };
+  } finally {
+    await session.close();
+  }
+}
+
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+
+// In the page: the files of a file input read alone, all at once, as fast
+// as the browser gives them: the limit of any opening. Resolves to the
+// milliseconds from the input's change event to the last byte.
+async function readAlone(page, files) {
+  await page.evaluate(() => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.multiple = true;
+    input.id = 'read-alone';
+    input.hidden = true;
+    input.addEventListener('change', async (event) => {
+      const started = performance.now();
+      await Promise.all([...input.files].map((file) => file.arrayBuffer()));
+      window.readAloneMs = performance.now() - started;
+      input.dataset.read = String(event.timeStamp);
+    });
+    document.body.append(input);
+  });
+  await page.setInputFiles('#read-alone', files);
+  await page.waitForFunction(() => document.getElementById('read-alone').dataset.read !== undefined, null, { timeout: 60000 });
+  const ms = await page.evaluate(() => window.readAloneMs);
+  await page.evaluate(() => document.getElementById('read-alone').remove());
+  return ms;
+}
+
+// Watches, in the page, the status line's texts and the tasks longer than
+// 50 ms that start after the file input's change event (the task that
+// hands the files to the page is the browser's, the same for any page).
+async function watchOpening(page) {
+  await page.evaluate(() => {
+    window.opening = { statuses: [], longest: 0, longTasks: 0, changedAt: Infinity };
+    document.getElementById('files').addEventListener('change', (event) => {
+      window.opening.changedAt = event.timeStamp;
+    }, { once: true });
+    new MutationObserver(() => window.opening.statuses.push(document.getElementById('status').textContent))
+      .observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) {
+        if (entry.startTime < window.opening.changedAt) continue;
+        window.opening.longest = Math.max(window.opening.longest, entry.duration);
+        window.opening.longTasks += 1;
+      }
+    }).observe({ type: 'longtask', buffered: true });
+  });
+}
+
+// The milliseconds from a change of the setting `id` to the frame after
+// the pictures on the screen were drawn again: the page's own listener
+// runs first and draws them; this one's frame follows it.
+async function repaintAfter(page, id, value) {
+  return page.evaluate(async ([control, colour]) => {
+    const input = document.getElementById(control);
+    const done = new Promise((resolve) => {
+      input.addEventListener(colour ? 'input' : 'change', (event) => {
+        const started = event.timeStamp;
+        // A colour is applied in the next frame: the frame after that shows it.
+        const frames = colour ? 2 : 1;
+        const wait = (left) => requestAnimationFrame(() => (left > 1 ? wait(left - 1) : setTimeout(() => resolve(performance.now() - started), 0)));
+        wait(frames);
+      }, { once: true });
+    });
+    if (colour) {
+      input.value = colour;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    } else {
+      input.click();
+    }
+    return done;
+  }, [id, value]);
+}
+
+// A drag over the colour picker: `steps` input events, one every 16 ms;
+// the milliseconds from the first to the frame after the last colour shows.
+async function colourDrag(page, steps) {
+  return page.evaluate(async (count) => {
+    const input = document.getElementById('transparent');
+    const started = performance.now();
+    for (let step = 0; step < count; ++step) {
+      input.value = `#${(0x102030 + step * 0x050505).toString(16)}`;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      await new Promise((resolve) => setTimeout(resolve, 16));
+    }
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))));
+    return performance.now() - started;
+  }, steps);
+}
+
+async function openMany(folder) {
+  const files = fs.readdirSync(folder).sort().map((name) => path.join(folder, name));
+  const session = await openBrowser({ viewport: { width: 1280, height: 900 } });
+  try {
+    const runs = [];
+    for (let run = 0; run < 3; ++run) {
+      const { page } = await openPage(session, '?icons=1&sprites=1&invert=1&transparent=00ff00&checkerboard=0');
+      const alone = await readAlone(page, files);
+      await watchOpening(page);
+      const renders = await renderCount(page);
+      await page.setInputFiles('#files', files);
+      await page.waitForFunction((before) => Number(document.body.dataset.renders) > before, renders, { timeout: 120000 });
+      const opened = await page.evaluate(() => ({
+        first: Number(document.body.dataset.firstPictureInMs),
+        all: Number(document.body.dataset.openedInMs),
+        pictures: document.querySelectorAll('#gallery canvas[data-name]').length,
+        height: document.documentElement.scrollHeight,
+        progress: window.opening.statuses.filter((text) => /^Reading/.test(text)).length,
+        longest: window.opening.longest,
+        longTasks: window.opening.longTasks,
+      }));
+      const changes = {};
+      for (const [name, id, value] of [['invert', 'invert'], ['sprites off', 'sprites'], ['sprites on', 'sprites'], ['colour', 'transparent', '#336699']]) {
+        changes[name] = await repaintAfter(page, id, value);
+        await page.waitForFunction(() => document.body.dataset.state === 'ready');
+      }
+      changes['colour drag of 10 steps'] = await colourDrag(page, 10);
+      runs.push({ alone, ...opened, changes });
+      await page.close();
+    }
+    return { files: files.length, runs };
   } finally {
     await session.close();
   }
@@ -158,3 +287,18 @@ const drop = await dropTimes();
 console.log(`\nDropping a ${(drop.bytes / 1024).toFixed(1)} KiB pack (${drop.pictures} pictures) in Chromium, median of 5:`);
 console.log(`  ${drop.inPage.toFixed(1)} ms to all pictures painted as the page measures it (from the drop handler),`);
 console.log(`  ${drop.outside.toFixed(1)} ms from before the drop event to the page's report, seen from the test`);
+
+if (manyFolder) {
+  const many = await openMany(manyFolder);
+  const pick = (key) => median(many.runs.map((run) => run[key]));
+  const last = many.runs[many.runs.length - 1];
+  console.log(`\nOpening ${many.files} small files at once in Chromium, median of ${many.runs.length} (each in a new page):`);
+  console.log(`  reading them alone in the same page: ${pick('alone').toFixed(0)} ms (the limit)`);
+  console.log(`  the first picture painted after ${pick('first').toFixed(0)} ms (${(pick('first') / pick('alone')).toFixed(2)}x the limit)`);
+  console.log(`  all open, the gallery laid out and the pictures on the screen painted after ${pick('all').toFixed(0)} ms (${(pick('all') / pick('alone')).toFixed(2)}x the limit)`);
+  console.log(`  ${last.pictures} pictures, a page ${last.height} px high; "Reading..." shown ${pick('progress')} times; the longest task ${pick('longest').toFixed(0)} ms (${pick('longTasks')} over 50 ms)`);
+  console.log('  with them open, from a settings change to the pictures on the screen repainted:');
+  for (const name of Object.keys(last.changes)) {
+    console.log(`    ${name.padEnd(26)} ${median(many.runs.map((run) => run.changes[name])).toFixed(1)} ms`);
+  }
+}

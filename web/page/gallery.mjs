@@ -79,33 +79,64 @@ export function createGallery(container, { draw, label, onChoose }) {
     return tile;
   }
 
-  // Lays the groups out ([{ title, note, pictures }]), reusing each
-  // picture's tile; tiles of pictures no longer shown are dropped.
+  // Lays the groups out ([{ key, title, note, pictures }]), reusing each
+  // picture's tile and each group's section: only the tiles that come or go
+  // are put in or taken out (the order of the others never changes, names
+  // being sorted), so that neither a gallery growing while files are read
+  // nor a change of the settings lays every tile out anew. Tiles of
+  // pictures no longer shown are dropped.
+  const sections = new Map();  // group key -> { section, heading, note, list, tiles }
+
+  function sectionOf(group) {
+    let known = sections.get(group.key);
+    if (known) return known;
+    const section = document.createElement('section');
+    section.className = 'group';
+    const heading = document.createElement('h2');
+    const note = document.createElement('p');
+    note.className = 'group-note';
+    const list = document.createElement('div');
+    list.className = 'tiles';
+    section.append(heading, note, list);
+    known = { section, heading, note, list, tiles: [] };
+    sections.set(group.key, known);
+    return known;
+  }
+
+  // Turns `list`, holding the tiles `now`, into one holding `wanted`, both
+  // in the same order as far as they share tiles.
+  function placeTiles(list, now, wanted) {
+    if (now.length === wanted.length && now.every((tile, index) => tile === wanted[index])) return;
+    const staying = new Set(wanted);
+    const order = new Map(wanted.map((tile, index) => [tile, index]));
+    const kept = now.filter((tile) => staying.has(tile));
+    if (kept.some((tile, index) => index > 0 && order.get(tile) < order.get(kept[index - 1]))) {
+      list.replaceChildren(...wanted);
+      return;
+    }
+    let at = 0;
+    for (const tile of wanted) {
+      while (at < now.length && !staying.has(now[at])) now[at++].remove();
+      if (at < now.length && now[at] === tile) ++at;
+      else list.insertBefore(tile, at < now.length ? now[at] : null);
+    }
+    while (at < now.length) now[at++].remove();
+  }
+
   function show(groups) {
-    const sections = [];
     const kept = new Set();
+    const shown = [];
     for (const group of groups) {
-      const section = document.createElement('section');
-      section.className = 'group';
-      if (group.title) {
-        const heading = document.createElement('h2');
-        heading.textContent = group.title;
-        section.append(heading);
-      }
-      if (group.note) {
-        const note = document.createElement('p');
-        note.className = 'group-note';
-        note.textContent = group.note;
-        section.append(note);
-      }
-      const list = document.createElement('div');
-      list.className = 'tiles';
-      list.append(...group.pictures.map((picture) => {
+      const known = sectionOf(group);
+      if (known.heading.textContent !== group.title) known.heading.textContent = group.title;
+      if (known.note.textContent !== group.note) known.note.textContent = group.note;
+      const wanted = group.pictures.map((picture) => {
         kept.add(picture.id);
         return tileOf(picture);
-      }));
-      section.append(list);
-      sections.push(section);
+      });
+      placeTiles(known.list, known.tiles, wanted);
+      known.tiles = wanted;
+      shown.push(known.section);
     }
     for (const [id, tile] of tiles) {
       if (kept.has(id)) continue;
@@ -113,7 +144,10 @@ export function createGallery(container, { draw, label, onChoose }) {
       onScreen.delete(tile.canvas);
       tiles.delete(id);
     }
-    container.replaceChildren(...sections);
+    const keys = new Set(groups.map((group) => group.key));
+    for (const key of sections.keys()) if (!keys.has(key)) sections.delete(key);
+    const same = container.children.length === shown.length && shown.every((section, index) => container.children[index] === section);
+    if (!same) container.replaceChildren(...shown);
   }
 
   function setLabel(tile) {

@@ -38,27 +38,42 @@ export function createLibrary(dravello) {
   }
 
   // Examines the head of a file that wantsWhole passed over: true when the
-  // whole file is wanted after all (it is a pack).
+  // whole file is wanted after all (it is a pack). A file of the folder
+  // that is no pack stays out of sight: it is known by its name and size.
   function examineHead(file, head) {
     if (head instanceof Error) file.readFailure = head.message || String(head);
     else file.looksLikePack = dravello.looksLikePack(head, file.source.size);
-    file.examined = !file.looksLikePack;
+    if (!file.looksLikePack) settle(file, `${file.path}\u0000${file.source.size}`);
     return file.looksLikePack;
   }
 
-  // Examines the whole of `file` (a Uint8Array, or an Error when the
-  // browser could not read them).
-  function examine(file, bytes) {
+  // Takes in a file examined, known by `key`; false (and the file left out)
+  // when the same file is open already.
+  function settle(file, key) {
     file.examined = true;
+    if (keys.has(key)) {
+      file.argument.files = file.argument.files.filter((other) => other !== file);
+      return false;
+    }
+    keys.add(key);
+    file.key = key;
+    return true;
+  }
+
+  // Examines the whole of `file` (a Uint8Array, or an Error when the
+  // browser could not read them). False when the same file (the same path
+  // and bytes) is open already: it is left out.
+  function examine(file, bytes) {
     if (bytes instanceof Error) {
       file.readFailure = bytes.message || String(bytes);
-      return;
+      return settle(file, `${file.path}\u0000${file.readFailure}`);
     }
+    if (!settle(file, `${file.path}\u0000${bytes.length}\u0000${contentHash(bytes)}`)) return false;
     file.looksLikePack = dravello.looksLikePack(bytes, bytes.length);
     file.held = dravello.hold(bytes);
     if (!file.held) {
       file.outOfMemory = true;
-      return;
+      return true;
     }
     if (dravello.startsLikePack(file.held)) {
       const pack = dravello.readPack(file.held);
@@ -73,17 +88,18 @@ export function createLibrary(dravello) {
     } else {
       file.picture = newPicture(file.path, file.held, file, null);
     }
+    return true;
   }
 
   // Takes in files the user chose: [{ file: File, path, relativeFolder,
   // folder }] where `folder` names the folder chosen or dropped that holds
   // it (null for a file named by itself), and the names of the folders
-  // dropped (which may hold nothing). Files already open are left out.
-  // Returns the new file records, in the order to read them, and how many
-  // were open already.
+  // dropped (which may hold nothing). Returns the new file records in the
+  // order to read them; examine or examineHead then tells which were open
+  // already. Nothing here asks the browser for a file's size or date: for
+  // thousands of files, each such question costs as much as reading it.
   function add(chosen, folders = []) {
     const added = [];
-    let already = 0;
     const argumentNamed = (name, folder) => {
       let argument = argumentsOpen.find((open) => open.folder === folder && open.name === name);
       if (!argument) {
@@ -94,23 +110,18 @@ export function createLibrary(dravello) {
     };
     for (const name of folders) argumentNamed(name, true);
     for (const { file, path, relativeFolder, folder } of chosen) {
-      const key = `${path}\u0000${file.size}\u0000${file.lastModified}`;
-      if (keys.has(key)) {
-        ++already;
-        continue;
-      }
-      keys.add(key);
+      const argument = argumentNamed(folder ?? path, folder !== null);
       const record = {
-        key, path, relativeFolder, named: folder === null, source: file,
+        key: null, path, relativeFolder, named: folder === null, source: file, argument,
         examined: false, held: null, readFailure: null, outOfMemory: false, looksLikePack: false, pack: null, picture: null,
       };
-      argumentNamed(folder ?? path, folder !== null).files.push(record);
+      argument.files.push(record);
       added.push(record);
     }
     argumentsOpen.sort((a, b) => naturalCompare(a.name, b.name));
     for (const argument of argumentsOpen) argument.files.sort((a, b) => naturalCompare(a.path, b.path));
     added.sort((a, b) => naturalCompare(a.path, b.path));
-    return { added, already };
+    return added;
   }
 
   function clear() {
@@ -261,6 +272,14 @@ export function createLibrary(dravello) {
   }
 
   return { add, wantsWhole, examineHead, examine, clear, survey, get count() { return keys.size; } };
+}
+
+// A 32-bit FNV-1a hash of the bytes: with the path and the size, it tells a
+// file chosen again from another one of the same name.
+function contentHash(bytes) {
+  let hash = 0x811c9dc5;
+  for (let at = 0; at < bytes.length; ++at) hash = Math.imul(hash ^ bytes[at], 0x01000193);
+  return hash >>> 0;
 }
 
 // A picture too large for the page to draw (the converter, with the

@@ -130,7 +130,7 @@ function galleryGroups() {
     const notes = [words.pictures(group.pictures.length)];
     if (group.offBySettings) notes.push(words.offBySettings(group.offBySettings));
     if (group.notPictures) notes.push(words.notPictures(group.notPictures));
-    return { title: group.title ?? words.loose, note: notes.join(' · '), pictures: group.pictures };
+    return { key: group.pack ? `pack:${group.title}` : 'loose', title: group.title ?? words.loose, note: notes.join(' · '), pictures: group.pictures };
   });
 }
 
@@ -158,7 +158,11 @@ function showProblems() {
 function refresh() {
   survey = library.survey(settings);
   gallery.show(galleryGroups());
-  for (const picture of survey.pictures) gallery.tile(picture).canvas.dataset.output = survey.outputs.get(picture);
+  for (const picture of survey.pictures) {
+    const { canvas } = gallery.tile(picture);
+    const output = survey.outputs.get(picture);
+    if (canvas.dataset.output !== output) canvas.dataset.output = output;
+  }
   showProblems();
   $('empty').hidden = library.count > 0;
   $('download-zip').disabled = survey.pictures.length === 0;
@@ -186,21 +190,25 @@ async function rendered(started) {
 
 // ---- Selection and the view ----
 
+// The selected tile is marked and is the gallery's one stop for Tab (the
+// first tile when none is selected).
+let marked = null;
+
 function markSelection() {
-  let focusable = false;
-  for (const picture of survey.pictures) {
-    const tile = gallery.tile(picture);
-    const chosen = picture === selected;
-    tile.classList.toggle('selected', chosen);
-    tile.tabIndex = chosen ? 0 : -1;
-    if (chosen) {
-      tile.setAttribute('aria-current', 'true');
-      focusable = true;
-    } else {
-      tile.removeAttribute('aria-current');
-    }
+  const tile = selected ? gallery.tile(selected) : survey.pictures.length > 0 ? gallery.tile(survey.pictures[0]) : null;
+  if (marked === tile && tile?.classList.contains('selected') === (selected !== null)) return;
+  if (marked) {
+    marked.classList.remove('selected');
+    marked.removeAttribute('aria-current');
+    marked.tabIndex = -1;
   }
-  if (!focusable && survey.pictures.length > 0) gallery.tile(survey.pictures[0]).tabIndex = 0;
+  marked = tile;
+  if (!tile) return;
+  tile.tabIndex = 0;
+  if (selected) {
+    tile.classList.add('selected');
+    tile.setAttribute('aria-current', 'true');
+  }
 }
 
 // Selects `picture`; `open` opens the view, `focus` moves the focus to its
@@ -377,22 +385,29 @@ function readBytes(blob) {
 }
 
 // Reads and examines `records` in parallel, at most parallelReads at
-// once, calling `progress(done)` after each.
+// once, calling `progress(done)` after each. Returns how many were open
+// already.
 async function readAll(records, progress) {
   let next = 0;
   let done = 0;
+  let already = 0;
   async function reader() {
     while (next < records.length) {
       const record = records[next++];
+      let fresh;
       if (library.wantsWhole(record)) {
-        library.examine(record, await readBytes(record.source));
+        fresh = library.examine(record, await readBytes(record.source));
       } else if (library.examineHead(record, await readBytes(record.source.slice(0, headBytes)))) {
-        library.examine(record, await readBytes(record.source));
+        fresh = library.examine(record, await readBytes(record.source));
+      } else {
+        fresh = record.key !== null;
       }
+      if (!fresh) ++already;
       progress(++done);
     }
   }
   await Promise.all(Array.from({ length: Math.min(parallelReads, records.length) }, reader));
+  return already;
 }
 
 let opening = Promise.resolve();
@@ -406,7 +421,7 @@ function openChosen(chosen, folders, started) {
 
 async function openNow(chosen, folders, started) {
   await ready;
-  const { added, already } = library.add(chosen, folders);
+  const added = library.add(chosen, folders);
   let shownAt = 0;
   let counted = 0;
   let queued = false;
@@ -418,14 +433,14 @@ async function openNow(chosen, folders, started) {
   };
   firstPaintOf = started;
   say(words.reading(0, added.length));
-  await readAll(added, (done) => {
+  const already = await readAll(added, (done) => {
     counted = done;
     if (queued) return;
     queued = true;
     // The first pictures as soon as they are there, then a few times a
     // second: each showing lays the whole gallery out.
     if (shownAt === 0) requestAnimationFrame(show);
-    else setTimeout(() => requestAnimationFrame(show), Math.max(0, 250 - (performance.now() - shownAt)));
+    else setTimeout(() => requestAnimationFrame(show), Math.max(0, 300 - (performance.now() - shownAt)));
   });
   while (queued) await new Promise((resolve) => requestAnimationFrame(resolve));
   refresh();
