@@ -179,7 +179,7 @@ export function packFailure(result) {
 // Why one entry of a pack cannot be had.
 export function entryFailure(result) {
   switch (result) {
-    case PackResult.notAPack:
+    case PackResult.unknownMethod:
       return 'unknownMethod';
     case PackResult.broken:
       return 'brokenEntry';
