@@ -10,17 +10,12 @@
 
 namespace {
 
-PictureSettings SettingsFrom(int32_t flags, uint32_t transparentRgb) {
+PictureSettings SettingsFrom(int32_t flags) {
   PictureSettings settings;
-  settings.transparentColor = transparentRgb & 0xFFFFFFu;
+  settings.transparentColor = 0;
   settings.iconSupport = (flags & kWebIcons) != 0;
   settings.spriteSupport = (flags & kWebSprites) != 0;
   return settings;
-}
-
-// The page always knows the whole input, as the converter does.
-PictureDescription Describe(const uint8_t* bytes, uint32_t size, int32_t flags, uint32_t transparentRgb) {
-  return DescribePicture(bytes, size, size, kSizeOfWholeInput, SettingsFrom(flags, transparentRgb));
 }
 
 uint64_t MissingBytes(const PictureDescription& picture, uint32_t size) {
@@ -28,13 +23,32 @@ uint64_t MissingBytes(const PictureDescription& picture, uint32_t size) {
   return wanted > size ? wanted - size : 0;
 }
 
+// The picture the page described, its transparent pixels in the colour the
+// settings have now: a description is made once, and the colour may change.
+PictureDescription Described(const void* description, uint32_t transparentRgb) {
+  PictureDescription picture;
+  memcpy(&picture, description, sizeof picture);
+  if (PictureHasTransparency(picture)) {
+    PictureColour& transparent = picture.palette[kTransparentIndex];
+    transparent.red = static_cast<uint8_t>(transparentRgb >> 16);
+    transparent.green = static_cast<uint8_t>(transparentRgb >> 8);
+    transparent.blue = static_cast<uint8_t>(transparentRgb);
+  }
+  return picture;
+}
+
 }  // namespace
 
 extern "C" {
 
-int32_t DravelloDescribe(const uint8_t* bytes, uint32_t size, int32_t flags, uint32_t transparentRgb,
+uint32_t DravelloDescriptionSize(void) { return sizeof(PictureDescription); }
+
+int32_t DravelloDescribe(const uint8_t* bytes, uint32_t size, int32_t flags, void* description,
                          int32_t* fields) {
-  const PictureDescription picture = Describe(bytes, size, flags, transparentRgb);
+  // The page always knows the whole input, as the converter does.
+  const PictureDescription picture =
+      DescribePicture(bytes, size, size, kSizeOfWholeInput, SettingsFrom(flags));
+  memcpy(description, &picture, sizeof picture);
   const uint64_t missing = MissingBytes(picture, size);
   fields[kWebFieldResult] = picture.result;
   fields[kWebFieldKind] = picture.kind;
@@ -47,9 +61,9 @@ int32_t DravelloDescribe(const uint8_t* bytes, uint32_t size, int32_t flags, uin
   return picture.result;
 }
 
-int32_t DravelloConvertRgba(const uint8_t* bytes, uint32_t size, int32_t flags, uint32_t transparentRgb,
-                            uint8_t* rgba) {
-  const PictureDescription picture = Describe(bytes, size, flags, transparentRgb);
+int32_t DravelloConvertRgba(const void* description, const uint8_t* bytes, uint32_t size, int32_t flags,
+                            uint32_t transparentRgb, uint8_t* rgba) {
+  const PictureDescription picture = Described(description, transparentRgb);
   if (picture.result != kPictureOk) return picture.result;
   const PixelRows rows = {rgba, 4 * static_cast<uint64_t>(picture.width), kRowsTopDown, kPixelsRgba};
   return ConvertPictureColours(picture, bytes, size, (flags & kWebInvert) != 0,
@@ -57,11 +71,11 @@ int32_t DravelloConvertRgba(const uint8_t* bytes, uint32_t size, int32_t flags, 
                                nullptr);
 }
 
-int32_t DravelloEncodePng(const uint8_t* bytes, uint32_t size, int32_t flags, uint32_t transparentRgb,
-                          uint8_t** png, uint32_t* pngSize) {
+int32_t DravelloEncodePng(const void* description, const uint8_t* bytes, uint32_t size, int32_t flags,
+                          uint32_t transparentRgb, uint8_t** png, uint32_t* pngSize) {
   *png = nullptr;
   *pngSize = 0;
-  const PictureDescription picture = Describe(bytes, size, flags, transparentRgb);
+  const PictureDescription picture = Described(description, transparentRgb);
   if (picture.result != kPictureOk) return picture.result;
   return EncodePicturePng(picture, bytes, size, (flags & kWebInvert) != 0,
                           (flags & kWebTransparentAlpha) != 0, png, pngSize)
@@ -109,14 +123,21 @@ void DravelloPackEntryName(const void* table, uint32_t index, char* name) {
   if (index < opened.count) SafeEntryName(opened.entries[index].name, name);
 }
 
-int32_t DravelloPackExtract(const uint8_t* bytes, uint32_t size, const void* table, uint32_t index,
-                            uint8_t** data, uint32_t* dataSize) {
+int32_t DravelloPackEntry(const uint8_t* bytes, uint32_t size, const void* table, uint32_t index,
+                          const uint8_t** data, uint32_t* dataSize, int32_t* owned) {
   *data = nullptr;
   *dataSize = 0;
+  *owned = 0;
   const PackTable& opened = static_cast<const OpenedPack*>(table)->table;
   if (index >= opened.count) return kWebNoSuchEntry;
   const PackSource source = MemoryPackSource(bytes, size);
   const PackEntry& entry = opened.entries[index];
+  const uint8_t* inPlace = StoredPackBytes(source, entry);
+  if (inPlace != nullptr) {
+    *data = inPlace;
+    *dataSize = static_cast<uint32_t>(entry.storedSize);
+    return kPackOk;
+  }
   PackEntrySize entrySize;
   int result = MeasurePackEntry(source, entry, &entrySize);
   if (result != kPackOk) return result;
@@ -136,6 +157,7 @@ int32_t DravelloPackExtract(const uint8_t* bytes, uint32_t size, const void* tab
   }
   *data = out;
   *dataSize = static_cast<uint32_t>(entrySize.original);
+  *owned = out != nullptr ? 1 : 0;
   return kPackOk;
 }
 

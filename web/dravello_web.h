@@ -1,9 +1,10 @@
-// The C interface the web page calls in the WebAssembly module: a picture's
-// description and its pixels as RGBA for a canvas, its PNG file, and the
-// pictures inside a pack. Every call takes the input's bytes as the page holds
-// them in the module's memory and keeps nothing between calls, except for the
-// pack tables the page opens and closes itself. Sizes are 32-bit here, which
-// is what the module's memory can hold; the core counts in 64 bits.
+// The C interface the web page calls in the WebAssembly module: a picture
+// described once, its pixels as RGBA for a canvas and its PNG file made from
+// that description, and the pictures inside a pack. The input's bytes stay
+// where the page holds them in the module's memory, and so does each
+// description; nothing is kept between calls but the pack tables the page
+// opens and closes itself. Sizes are 32-bit here, which is what the module's
+// memory can hold; the core counts in 64 bits.
 //
 // The same code builds natively for the benchmark that compares both.
 #pragma once
@@ -42,25 +43,34 @@ enum {
   kWebFieldCount
 };
 
-// Describes the `size` bytes at `bytes` with the settings; fills `fields`
-// (kWebFieldCount entries) and returns its result field.
+// Bytes of the block that holds one description.
+DRAVELLO_WEB_EXPORT uint32_t DravelloDescriptionSize(void);
+
+// Describes the `size` bytes at `bytes`, recognising what `flags` asks for
+// (kWebIcons, kWebSprites): the description goes into `description` (a block
+// of DravelloDescriptionSize bytes, which the calls below take) and what the
+// page shows of it into `fields` (kWebFieldCount entries). Returns its result
+// field.
 DRAVELLO_WEB_EXPORT int32_t DravelloDescribe(const uint8_t* bytes, uint32_t size, int32_t flags,
-                                             uint32_t transparentRgb, int32_t* fields);
+                                             void* description, int32_t* fields);
 
-// Writes width x height RGBA pixels, rows from the top, into `rgba`
-// (4 x width x height bytes): each pixel in its palette colour, transparent
-// pixels in the transparent colour, opaque, or with kWebTransparentAlpha
-// fully transparent. The input must be complete (no missing bytes). Returns
-// the core's result; kPictureOk when the pixels are written.
-DRAVELLO_WEB_EXPORT int32_t DravelloConvertRgba(const uint8_t* bytes, uint32_t size, int32_t flags,
-                                                uint32_t transparentRgb, uint8_t* rgba);
+// Writes the described picture's width x height RGBA pixels, rows from the
+// top, into `rgba` (4 x width x height bytes): each pixel in its palette
+// colour, transparent pixels in `transparentRgb` (red in bits 16-23, blue in
+// 0-7), opaque, or with kWebTransparentAlpha fully transparent; kWebInvert
+// inverts the levels. Bytes the input lacks count as zero. Returns the
+// core's result; kPictureOk when the pixels are written.
+DRAVELLO_WEB_EXPORT int32_t DravelloConvertRgba(const void* description, const uint8_t* bytes, uint32_t size,
+                                                int32_t flags, uint32_t transparentRgb, uint8_t* rgba);
 
-// The picture as the converter's PNG file (kWebTransparentAlpha gives its
-// tRNS chunk). On kPictureOk *png and *pngSize hold a buffer to free with
-// DravelloFree; kWebPngFailed when the encoder failed.
+// The described picture as the converter's PNG file, with the same flags and
+// colour (kWebTransparentAlpha gives its tRNS chunk). On kPictureOk *png and
+// *pngSize hold a buffer to free with DravelloFree; kWebPngFailed when the
+// encoder failed.
 const int32_t kWebPngFailed = 100;
-DRAVELLO_WEB_EXPORT int32_t DravelloEncodePng(const uint8_t* bytes, uint32_t size, int32_t flags,
-                                              uint32_t transparentRgb, uint8_t** png, uint32_t* pngSize);
+DRAVELLO_WEB_EXPORT int32_t DravelloEncodePng(const void* description, const uint8_t* bytes, uint32_t size,
+                                              int32_t flags, uint32_t transparentRgb, uint8_t** png,
+                                              uint32_t* pngSize);
 
 // Buffers for the page: input bytes, fields, RGBA.
 DRAVELLO_WEB_EXPORT uint8_t* DravelloAlloc(uint32_t size);
@@ -75,12 +85,16 @@ DRAVELLO_WEB_EXPORT uint32_t DravelloPackCount(const void* table);
 // page 932 bytes, NUL-terminated) into `name`, which holds kWebNameBytes.
 const int32_t kWebNameBytes = 48;
 DRAVELLO_WEB_EXPORT void DravelloPackEntryName(const void* table, uint32_t index, char* name);
-// Decodes entry `index` of the pack the table was opened from: kPackOk with
-// *data / *dataSize (free with DravelloFree; an empty entry gives null and 0),
-// the reader's result, or kWebNoSuchEntry for an index past the table.
+// Entry `index` of the pack the table was opened from, as its original bytes
+// *data / *dataSize: a stored entry where it lies in the pack's bytes (*owned
+// 0: nothing copied, good while the pack's bytes are), any other decoded into
+// a new buffer (*owned 1: free it with DravelloFree; an empty entry gives
+// null and 0). kPackOk, the reader's result, or kWebNoSuchEntry for an index
+// past the table.
 const int32_t kWebNoSuchEntry = 101;
-DRAVELLO_WEB_EXPORT int32_t DravelloPackExtract(const uint8_t* bytes, uint32_t size, const void* table,
-                                                uint32_t index, uint8_t** data, uint32_t* dataSize);
+DRAVELLO_WEB_EXPORT int32_t DravelloPackEntry(const uint8_t* bytes, uint32_t size, const void* table,
+                                              uint32_t index, const uint8_t** data, uint32_t* dataSize,
+                                              int32_t* owned);
 DRAVELLO_WEB_EXPORT void DravelloPackClose(void* table);
 
 // Whether the bytes start with a pack's magic: such a file, opened by name,

@@ -3,9 +3,9 @@
 // (web/dravello_web.h), for tests/web/bench.mjs to set beside the module's
 // times in node. For each file prints one line "NAME NANOSECONDS" per call,
 // each call repeated for at least ITERATIONS_MS milliseconds:
-//   FILE:rgba  a picture described and converted to RGBA (icons and sprites on)
+//   FILE:rgba  a picture, described once, converted to RGBA (icons and sprites on)
 //   FILE:png   the same picture as the converter's PNG file
-//   FILE:N     entry N of a pack extracted
+//   FILE:N     entry N of a pack had (a stored entry where it lies)
 // With --table-rows the rows take the table path, the one the module runs,
 // in place of the processor's vector instructions.
 #include <stdio.h>
@@ -73,25 +73,27 @@ int main(int argc, char** argv) {
     if (DravelloPackOpen(bytes.data(), size, &table) == 0) {
       for (uint32_t index = 0; index < DravelloPackCount(table); ++index) {
         const double ns = TimeCalls(milliseconds, [&] {
-          uint8_t* data = nullptr;
+          const uint8_t* data = nullptr;
           uint32_t dataSize = 0;
-          DravelloPackExtract(bytes.data(), size, table, index, &data, &dataSize);
-          DravelloFree(data);
+          int32_t owned = 0;
+          DravelloPackEntry(bytes.data(), size, table, index, &data, &dataSize, &owned);
+          if (owned != 0) DravelloFree(const_cast<uint8_t*>(data));
         });
         printf("%s:%u %.1f\n", name.c_str(), index, ns);
       }
       DravelloPackClose(table);
       continue;
     }
-    if (DravelloDescribe(bytes.data(), size, kFlags, kGreen, fields) != 0) continue;
+    std::vector<uint8_t> description(DravelloDescriptionSize());
+    if (DravelloDescribe(bytes.data(), size, kFlags, description.data(), fields) != 0) continue;
     std::vector<uint8_t> rgba(4 * static_cast<size_t>(fields[kWebFieldWidth]) * fields[kWebFieldHeight]);
     printf("%s:rgba %.1f\n", name.c_str(), TimeCalls(milliseconds, [&] {
-             DravelloConvertRgba(bytes.data(), size, kFlags, kGreen, rgba.data());
+             DravelloConvertRgba(description.data(), bytes.data(), size, kFlags, kGreen, rgba.data());
            }));
     printf("%s:png %.1f\n", name.c_str(), TimeCalls(milliseconds, [&] {
              uint8_t* png = nullptr;
              uint32_t pngSize = 0;
-             DravelloEncodePng(bytes.data(), size, kFlags, kGreen, &png, &pngSize);
+             DravelloEncodePng(description.data(), bytes.data(), size, kFlags, kGreen, &png, &pngSize);
              DravelloFree(png);
            }));
   }

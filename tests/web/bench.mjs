@@ -70,26 +70,28 @@ function wasmTimes(m) {
     const input = m._DravelloAlloc(bytes.length);
     m.HEAPU8.set(bytes, input);
     const scratch = m._DravelloAlloc(64);
+    const description = m._DravelloAlloc(m._DravelloDescriptionSize());
     if (m._DravelloPackOpen(input, bytes.length, scratch) === 0) {
       const table = m.HEAPU32[scratch >> 2];
       for (let index = 0; index < m._DravelloPackCount(table); ++index) {
         times.set(`${name}:${index}`, timeCalls(() => {
-          m._DravelloPackExtract(input, bytes.length, table, index, scratch, scratch + 4);
-          m._DravelloFree(m.HEAPU32[scratch >> 2]);
+          m._DravelloPackEntry(input, bytes.length, table, index, scratch, scratch + 4, scratch + 8);
+          if (m.HEAPU32[(scratch >> 2) + 2] === 1) m._DravelloFree(m.HEAPU32[scratch >> 2]);
         }));
       }
       m._DravelloPackClose(table);
-    } else if (m._DravelloDescribe(input, bytes.length, flags, green, scratch) === 0) {
+    } else if (m._DravelloDescribe(input, bytes.length, flags, description, scratch) === 0) {
       const width = m.HEAP32[(scratch >> 2) + 4];
       const height = m.HEAP32[(scratch >> 2) + 5];
       const rgba = m._DravelloAlloc(4 * width * height);
-      times.set(`${name}:rgba`, timeCalls(() => m._DravelloConvertRgba(input, bytes.length, flags, green, rgba)));
+      times.set(`${name}:rgba`, timeCalls(() => m._DravelloConvertRgba(description, input, bytes.length, flags, green, rgba)));
       times.set(`${name}:png`, timeCalls(() => {
-        m._DravelloEncodePng(input, bytes.length, flags, green, scratch, scratch + 4);
+        m._DravelloEncodePng(description, input, bytes.length, flags, green, scratch, scratch + 4);
         m._DravelloFree(m.HEAPU32[scratch >> 2]);
       }));
       m._DravelloFree(rgba);
     }
+    m._DravelloFree(description);
     m._DravelloFree(scratch);
     m._DravelloFree(input);
   }

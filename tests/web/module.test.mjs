@@ -72,7 +72,8 @@ for (const [title, settings] of settingsCases) {
       const reference = convertWithConverter(paths.converter, file, settings, 'png');
       for (const [name, bytes] of picturesOf(file)) {
         const expected = reference.get(outputStem(name));
-        const png = shownWith(dravello.describe(bytes), settings) ? dravello.png(bytes, settings) : null;
+        const description = dravello.describe(bytes);
+        const png = shownWith(description, settings) ? dravello.png(bytes, description, settings) : null;
         assert.equal(png === null, expected === undefined, name);
         if (png !== null) assert.ok(Buffer.from(png).equals(expected), `${name}: the PNG files differ`);
       }

@@ -1,8 +1,9 @@
 // The page's side of the WebAssembly module. Each file's bytes are copied
 // into the module's memory once and stay there while the file is open (a
-// "held" block: { at, size }); a pack's entries are decoded once into blocks
-// of their own. A picture is described once and converted each time it is
-// drawn, straight from those blocks.
+// "held" block: { at, size, owned }); a pack's stored entries are read where
+// they lie in it, and the others decoded once into blocks of their own. A
+// picture is described once, the description kept in the module's memory
+// too, and converted each time it is drawn, straight from those blocks.
 import createDravello from './dravello.mjs';
 
 // The core's result codes (formats/picture_decoder.h, packs/pack_reader.h),
@@ -35,7 +36,7 @@ const everyKind = flagBits.icons | flagBits.sprites;
 // blue in bits 0-7, green 8-15, red 16-23: the order of the RRGGBB the page
 // writes.
 function drawingArguments(settings) {
-  let flags = everyKind;
+  let flags = 0;
   if (settings.invert) flags |= flagBits.invert;
   if (settings.checkerboard) flags |= flagBits.transparentAlpha;
   return [flags, parseInt(settings.transparent, 16) >>> 0];
@@ -48,6 +49,7 @@ export async function loadDravello(options = {}) {
   // Scratch space for the calls' small outputs and for a file's head, taken
   // once.
   const scratch = module._DravelloAlloc(64 + kNameBytes);
+  const descriptionSize = module._DravelloDescriptionSize();
   const headAt = module._DravelloAlloc(headBytes);
   // The RGBA block, grown to the largest picture drawn.
   let rgbaAt = 0;
@@ -63,11 +65,13 @@ export async function loadDravello(options = {}) {
     const at = module._DravelloAlloc(Math.max(bytes.length, 1));
     if (at === 0) return null;
     u8().set(bytes, at);
-    return { at, size: bytes.length };
+    return { at, size: bytes.length, owned: true };
   }
 
+  // Frees a held block (one that lies in another, a stored entry in its
+  // pack, goes with that one) or a description.
   function release(held) {
-    if (held && held.at !== 0) module._DravelloFree(held.at);
+    if (held && held.owned && held.at !== 0) module._DravelloFree(held.at);
     if (held) held.at = 0;
   }
 
@@ -83,13 +87,17 @@ export async function loadDravello(options = {}) {
     return module._DravelloLooksLikePack(headAt, shown.length, fileSize) === 1;
   }
 
-  // What the held bytes are, with every kind recognised.
+  // What the held bytes are, with every kind recognised: the fields the
+  // page reads, and the description in the module's memory (`block`, freed
+  // with release) that drawing takes.
   function describe(held) {
-    module._DravelloDescribe(held.at, held.size, everyKind, 0, scratch);
+    const at = module._DravelloAlloc(descriptionSize);
+    if (at === 0) return { result: PictureResult.badRows, missingBytes: 0, block: null };
+    module._DravelloDescribe(held.at, held.size, everyKind, at, scratch);
     const f = module.HEAP32.subarray(scratch >> 2, (scratch >> 2) + kFieldCount);
     return {
       result: f[0], kind: Kinds[f[1]], depth: f[2], masked: f[3] === 1,
-      width: f[4], height: f[5], usedEntries: f[6], missingBytes: f[7],
+      width: f[4], height: f[5], usedEntries: f[6], missingBytes: f[7], block: { at, owned: true },
     };
   }
 
@@ -105,14 +113,14 @@ export async function loadDravello(options = {}) {
       if (rgbaAt === 0) return null;
       rgbaSize = size;
     }
-    const result = module._DravelloConvertRgba(held.at, held.size, ...drawingArguments(settings), rgbaAt);
+    const result = module._DravelloConvertRgba(description.block.at, held.at, held.size, ...drawingArguments(settings), rgbaAt);
     if (result !== PictureResult.ok) return null;
     return new Uint8ClampedArray(u8().buffer, rgbaAt, size);
   }
 
-  // The converter's PNG file of the picture, or null.
-  function png(held, settings) {
-    const result = module._DravelloEncodePng(held.at, held.size, ...drawingArguments(settings), scratch, scratch + 4);
+  // The converter's PNG file of the described picture, or null.
+  function png(held, description, settings) {
+    const result = module._DravelloEncodePng(description.block.at, held.at, held.size, ...drawingArguments(settings), scratch, scratch + 4);
     if (result !== PictureResult.ok) return null;
     const at = u32(scratch);
     const file = u8().slice(at, at + u32(scratch + 4));
@@ -121,8 +129,8 @@ export async function loadDravello(options = {}) {
   }
 
   // A held pack's entries: { result, entries: [{ name, result, held }] },
-  // `name` the entry's name made safe as a file name, `held` its decoded
-  // bytes when `result` is ok.
+  // `name` the entry's name made safe as a file name, `held` its original
+  // bytes when `result` is ok (a stored entry's within the pack's block).
   function readPack(held) {
     const result = module._DravelloPackOpen(held.at, held.size, scratch);
     if (result !== PackResult.ok) return { result, entries: [] };
@@ -135,17 +143,9 @@ export async function loadDravello(options = {}) {
         module._DravelloPackEntryName(table, index, nameAt);
         const nameBytes = u8().subarray(nameAt, nameAt + kNameBytes);
         const name = shiftJis.decode(nameBytes.subarray(0, nameBytes.indexOf(0)));
-        const entryResult = module._DravelloPackExtract(held.at, held.size, table, index, scratch, scratch + 4);
-        let entry = null;
-        if (entryResult === PackResult.ok) {
-          const at = u32(scratch);
-          const size = u32(scratch + 4);
-          // An empty entry holds nothing; it still gets a block of its own.
-          entry = at !== 0 ? { at, size } : hold(new Uint8Array(0));
-        }
-        // An entry decoded but not kept for want of memory is too large.
-        const kept = entryResult !== PackResult.ok || entry !== null ? entryResult : PackResult.outOfMemory;
-        entries.push({ name, result: kept, held: entry });
+        const result = module._DravelloPackEntry(held.at, held.size, table, index, scratch, scratch + 4, scratch + 8);
+        const entry = result === PackResult.ok ? { at: u32(scratch), size: u32(scratch + 4), owned: u32(scratch + 8) === 1 } : null;
+        entries.push({ name, result, held: entry });
       }
     } finally {
       module._DravelloPackClose(table);

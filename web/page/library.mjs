@@ -127,7 +127,11 @@ export function createLibrary(dravello) {
   function clear() {
     for (const argument of argumentsOpen) {
       for (const file of argument.files) {
-        for (const entry of file.pack?.entries ?? []) dravello.release(entry.picture?.held);
+        const pictures = [file.picture, ...(file.pack?.entries ?? []).map((entry) => entry.picture)].filter(Boolean);
+        for (const picture of pictures) {
+          dravello.release(picture.description.block);
+          if (picture.held !== file.held) dravello.release(picture.held);
+        }
         dravello.release(file.held);
       }
     }

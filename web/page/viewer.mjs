@@ -497,7 +497,7 @@ function save(blob, fileName) {
 
 function downloadPng() {
   const picture = selected;
-  const png = picture && dravello.png(picture.held, settings);
+  const png = picture && dravello.png(picture.held, picture.description, settings);
   if (png) save(new Blob([png], { type: 'image/png' }), baseName(survey.outputs.get(picture)));
 }
 
@@ -508,7 +508,7 @@ function downloadZip() {
   const shown = new Set(survey.pictures);
   for (const [picture, path] of survey.outputs) {
     if (!shown.has(picture)) continue;
-    const png = dravello.png(picture.held, settings);
+    const png = dravello.png(picture.held, picture.description, settings);
     // PNG files are compressed already.
     if (png) files[path] = [png, { level: 0 }];
   }
