@@ -77,12 +77,8 @@ PackEntryChoice ChoiceOf(PackMethodChoice method) {
 // Why the entry's name cannot be written, in the user's words; empty when
 // it can.
 std::string NameFault(const PackInput& input, PackMethodChoice method) {
-  const PackMethod asked = method == kMethodStore || (method == kMethodAuto && input.name.size() == 16)
-                               ? PackStored
-                           : method == kMethodZlib ? PackZlib
-                                                   : PackLzss;
-  const int result =
-      CheckPackName(reinterpret_cast<const uint8_t*>(input.name.data()), input.name.size(), asked);
+  const int result = CheckPackNameFor(reinterpret_cast<const uint8_t*>(input.name.data()), input.name.size(),
+                                      ChoiceOf(method));
   return PackNameFailure(result, BaseName(input.path), input.name.size());
 }
 

@@ -88,6 +88,11 @@ int CheckPackName(const uint8_t* name, uint64_t length, PackMethod method) {
   return kPackWriteOk;
 }
 
+int CheckPackNameFor(const uint8_t* name, uint64_t length, PackEntryChoice choice) {
+  const bool stored = choice == kEntryStored || (choice == kEntryAuto && length > LongestPackName(PackLzss));
+  return CheckPackName(name, length, stored ? PackStored : choice == kEntryZlib ? PackZlib : PackLzss);
+}
+
 uint64_t ZlibEncodedBound(uint64_t size) {
   // zlib's conservative bound for windows other than 32 KiB (its fixed-code
   // case, the larger of its two), with room for the header and check value.

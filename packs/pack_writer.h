@@ -39,6 +39,12 @@ uint64_t LongestPackName(PackMethod method);
 // entry of `method`. kPackWriteOk or the name's fault.
 int CheckPackName(const uint8_t* name, uint64_t length, PackMethod method);
 
+// Whether the name can name an entry stored as `choice` asks: checked
+// against the method the choice may take (under kEntryAuto a name that
+// leaves no byte for a method can only be stored). kPackWriteOk or the
+// name's fault.
+int CheckPackNameFor(const uint8_t* name, uint64_t length, PackEntryChoice choice);
+
 // One entry's data as stored. `bytes` points at the caller's data for a
 // stored entry, else at `owned`, a working buffer (FreePackPayload frees it).
 struct PackPayload {

@@ -105,6 +105,27 @@ DRAVELLO_WEB_EXPORT int32_t DravelloStartsLikePack(const uint8_t* bytes, uint32_
 // show: how a file found in a folder is taken for a pack whatever its name.
 DRAVELLO_WEB_EXPORT int32_t DravelloLooksLikePack(const uint8_t* head, uint32_t headSize, uint32_t fileSize);
 
+// Whether `length` bytes of code page 932 can name an entry stored by
+// `choice` (packs/pack_writer.h's PackEntryChoice): kPackWriteOk or the
+// name's fault (web/pack_writer_web.cpp).
+DRAVELLO_WEB_EXPORT int32_t DravelloCheckPackName(const uint8_t* name, uint32_t length, int32_t choice);
+
+// One file to pack: its entry name's code page 932 bytes and its data.
+struct WebPackFile {
+  const uint8_t* name;
+  uint32_t nameLength;
+  const uint8_t* data;
+  uint32_t size;
+};
+
+// Writes the `count` files, in order, into one pack of `kind` (PackFpk or
+// PackPar), each entry stored by `choice`. kPackWriteOk with the pack in
+// *pack / *packSize (free it with DravelloFree); else the writer's result,
+// with *failed the file it failed on, or -1 for the pack as a whole.
+DRAVELLO_WEB_EXPORT int32_t DravelloWritePack(int32_t kind, int32_t choice, uint32_t count,
+                                              const WebPackFile* files, uint8_t** pack, uint32_t* packSize,
+                                              int32_t* failed);
+
 #ifdef __cplusplus
 }
 #endif

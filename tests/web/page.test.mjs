@@ -4,6 +4,7 @@
 // zoom, a phone's layout; settings, downloads, Japanese, the check of
 // accessibility, use without a network, and no request beyond 127.0.0.1.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
@@ -390,4 +391,69 @@ test('once opened, the page opens and works without a network', async () => {
 test('no request left 127.0.0.1', () => {
   assert.ok(session.requests.length > 0);
   assert.deepEqual(session.requests.filter((requested) => !requested.startsWith(session.url)), []);
+});
+
+// Runs `dravello ARGS` in `folder`: { status, lines } with the lines it
+// wrote to stderr, "dravello: " taken off the front.
+function converterIn(folder, args) {
+  const run = spawnSync(paths.converter, args, { cwd: folder, encoding: 'utf8' });
+  return { status: run.status, lines: run.stderr.split('\n').filter(Boolean).map((text) => text.replace(/^dravello: /, '')) };
+}
+
+// What the page offers in `container` after making something: the
+// downloads' names and bytes, and the lines of text beside them.
+async function offered(page, container) {
+  const links = await page.$$(`${container} a[download]`);
+  const files = [];
+  for (const link of links) {
+    const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
+    files.push({ name: await link.getAttribute('download'), bytes: fs.readFileSync(await download.path()) });
+  }
+  const lines = await page.$$eval(`${container} p:not(.made)`, (items) => items.map((item) => item.textContent));
+  return { files, lines };
+}
+
+test('a pack made in the page is the converter\'s, byte for byte, and so are its refusals', async (t) => {
+  const folder = fs.mkdtempSync(path.join(paths.samples, 'pack-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const copy = (from, name) => {
+    fs.copyFileSync(from, path.join(folder, name));
+    return path.join(folder, name);
+  };
+  const pictures = ['gradient.pgd', 'masked.pgd', 'icon.pid', 'sprite.psp'].map((name) => copy(path.join(paths.samples, 'samples', name), name));
+  const japanese = copy(path.join(paths.samples, 'samples/mono.pgd'), 'タイトル画面.pgd');
+  const sixteen = copy(path.join(paths.samples, 'samples/mono.pgd'), 'sixteen_bytes.pg');
+  const emoji = copy(path.join(paths.samples, 'samples/mono.pgd'), 'smile\u{1F600}.pgd');
+  const notes = copy(path.join(damagedFolder, 'notes.txt'), 'notes.txt');
+  const cases = [
+    // [title, files, method, the pack's name]
+    ['stored, an FPK', [...pictures, notes], 'store', 'all.fpk'],
+    ['the smallest of each, a PAR', [...pictures, japanese], 'auto', 'game.par'],
+    ['LZSS', [...pictures, japanese], 'lzss', 'lzss.par'],
+    ['zlib', pictures, 'zlib', 'zlib.PAR'],
+    ['a 16-byte name, stored by auto', [sixteen, ...pictures], 'auto', 'sixteen.fpk'],
+    ['a 16-byte name, compressed', [pictures[0], sixteen], 'lzss', 'refused.par'],
+    ['a name beyond code page 932', [pictures[0], emoji], 'auto', 'refused.par'],
+    ['a name that tells no kind', pictures, 'auto', 'pictures.pva'],
+  ];
+  const { page, errors } = await openPage(session, defaultQuery);
+  for (const [title, files, method, output] of cases) {
+    const reference = converterIn(folder, ['pack', ...files.map((file) => path.basename(file)), '-o', output, '--method', method, '--force']);
+    if (await page.isEnabled('#clear-pack')) await page.click('#clear-pack');
+    await page.setInputFiles('input[type=file][data-action="pack"]', files);
+    await page.waitForFunction((count) => document.body.dataset.packFiles === String(count), files.length);
+    await page.selectOption('[name="method"]', method);
+    await page.fill('[name="output"]', output);
+    await page.click('#make-pack');
+    const made = await offered(page, '#pack-result');
+    assert.deepEqual(made.lines, reference.lines, `${title}: the words`);
+    if (reference.status === 0) {
+      assert.deepEqual(made.files.map((file) => file.name), [output], title);
+      assert.ok(made.files[0].bytes.equals(fs.readFileSync(path.join(folder, output))), `${title}: the bytes`);
+    } else {
+      assert.deepEqual(made.files, [], `${title}: nothing offered`);
+    }
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
 });

@@ -14,6 +14,13 @@ export const PackResult = {
   noSuchEntry: 101,
 };
 export const Kinds = ['PGD', 'PID', 'PSP'];
+// The pack writer's results (packs/pack_writer.h), and its choices of how
+// each entry is stored, by the converter's names for them.
+export const PackWriteResult = {
+  ok: 0, outOfMemory: 1, tooLarge: 2, nameEmpty: 3, nameTooLong: 4, nameLastByte: 5, nameBadBytes: 6, badKind: 7,
+  bufferTooSmall: 8, failed: 9,
+};
+export const packChoices = { auto: 0, store: 1, lzss: 2, zlib: 3 };
 
 // The largest picture the page draws: its RGBA and a canvas of its size
 // must fit in a browser's memory. A larger one is "too large".
@@ -153,10 +160,51 @@ export async function loadDravello(options = {}) {
     return { result: PackResult.ok, entries };
   }
 
+  // Whether `name` (code page 932 bytes) can name an entry stored by
+  // `choice` (packChoices): 0, or the pack writer's fault (PackWriteResult).
+  function checkPackName(name, choice) {
+    const at = module._DravelloAlloc(Math.max(name.length, 1));
+    if (at === 0) return PackWriteResult.outOfMemory;
+    u8().set(name, at);
+    const result = module._DravelloCheckPackName(at, name.length, choice);
+    module._DravelloFree(at);
+    return result;
+  }
+
+  // Writes the held files [{ name: code page 932 bytes, held }] into one
+  // pack of `kind` ('fpk' or 'par'), each entry stored by `choice`:
+  // { result, failed, bytes }, `failed` the file the writer failed on or -1
+  // for the pack as a whole.
+  function writePack(kind, choice, files) {
+    const fileSize = 16;
+    const table = module._DravelloAlloc(Math.max(files.length, 1) * fileSize);
+    const names = files.map((file) => hold(file.name));
+    let result = PackWriteResult.outOfMemory;
+    let failed = -1;
+    let bytes = null;
+    if (table !== 0 && names.every(Boolean)) {
+      files.forEach((file, index) => {
+        module.HEAPU32.set([names[index].at, names[index].size, file.held.at, file.held.size], (table + index * fileSize) >> 2);
+      });
+      result = module._DravelloWritePack(kind === 'par' ? 1 : 0, choice, files.length, table, scratch, scratch + 4, scratch + 8);
+      failed = module.HEAP32[(scratch + 8) >> 2];
+      if (result === PackWriteResult.ok) {
+        const at = u32(scratch);
+        bytes = u8().slice(at, at + u32(scratch + 4));
+        module._DravelloFree(at);
+      }
+    }
+    for (const name of names) release(name);
+    module._DravelloFree(table);
+    return { result, failed, bytes };
+  }
+
   // The held bytes as a new array (for a test, or a download of the bytes).
   function bytesOf(held) {
     return u8().slice(held.at, held.at + held.size);
   }
 
-  return { hold, release, startsLikePack, looksLikePack, describe, rgba, png, readPack, bytesOf, module };
+  return {
+    hold, release, startsLikePack, looksLikePack, describe, rgba, png, readPack, checkPackName, writePack, bytesOf, module,
+  };
 }

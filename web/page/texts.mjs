@@ -2,7 +2,7 @@
 // where the core's result codes become words for the user. The English
 // reasons are the converter's own (cli/messages.cpp), word for word, so that
 // the page and `dravello` tell the same problem alike.
-import { PackResult, PictureResult } from './dravello-core.mjs';
+import { PackResult, PackWriteResult, PictureResult } from './dravello-core.mjs';
 
 const count = (n, locale) => n.toLocaleString(locale);
 
@@ -58,6 +58,29 @@ export const texts = {
     pictureLabel: (name, width, height, kind) => `${name}、${width} × ${height}、${kind}`,
     view: '拡大表示',
     keys: '← → Home End で画像を移動、Enter で開き、Esc で閉じます。',
+    make: 'P/ECE のファイルを作る',
+    makeNote: 'PNG・BMP の絵から画像を、ファイルからパックを、このブラウザーの中で作ります。dravello encode・dravello pack と同じバイト列になります。',
+    packHeading: 'パックを作る（dravello pack）',
+    choosePackFiles: 'パックに入れるファイルを選ぶ…',
+    packMethod: '格納方式',
+    packMethods: { auto: '自動（いちばん小さく）', store: '無圧縮', lzss: 'LZSS', zlib: 'zlib' },
+    packOutput: 'パックの名前（.par か .fpk）',
+    makePack: 'パックを作る',
+    clearPack: 'リストを空にする',
+    packFilesNone: 'まだファイルを選んでいません。',
+    packing: {
+      cp932: (name) => `名前「${name}」は P/ECE の文字コード（コードページ 932）で書けません`,
+      duplicate: (name, earlier) => `「${name}」という名前のエントリは ${earlier} からすでに入っています`,
+      tooLong: (name, bytes) => `名前「${name}」はコードページ 932 で ${bytes} バイトあります。エントリ名は 16 バイトまでです（圧縮するエントリは 15 バイトまで）`,
+      tooLongCompressed: (name, bytes) => `名前「${name}」はコードページ 932 で ${bytes} バイトあります。圧縮するエントリの名前は 15 バイトまでです（無圧縮か自動なら 16 バイト）`,
+      lastByte: (name) => `名前「${name}」は 16 バイトで、最後のバイトが圧縮方式の印と読まれてしまいます。1 バイト短くしてください`,
+      badName: (name) => `名前「${name}」はエントリ名にできません`,
+      outOfMemory: 'メモリが足りません',
+      tooLarge: 'パックがオフセットの届く 4 GiB を超えてしまいます',
+      failed: (code) => `パックにできません（エラー ${code}）`,
+      outputName: (output) => `パックの名前は種類を表す .par か .fpk で終わる必要があります（「${output}」は使えません。PVA は読み込みのみです）`,
+      packed: (count, output, size) => `${count.toLocaleString('ja')} 個のエントリを ${output} に入れました（${size.toLocaleString('ja')} バイト）`,
+    },
     language: 'English',
     cannotStart: 'このブラウザーでは Dravello を動かせません。WebAssembly SIMD に対応したブラウザー（Chrome・Edge 91、Firefox 89、Safari 16.4 以降）でお試しください',
     footer: 'Dravello は一度開けばオフラインでも動きます。どの静的ホスティングにもそのまま置けます。',
@@ -128,6 +151,29 @@ export const texts = {
     pictureLabel: (name, width, height, kind) => `${name}, ${width} × ${height}, ${kind}`,
     view: 'Large view',
     keys: '← → Home End move between pictures, Enter opens one, Esc closes it.',
+    make: 'Make P/ECE files',
+    makeNote: 'Pictures from PNG or BMP artwork and packs from files, made inside this browser: the same bytes as dravello encode and dravello pack.',
+    packHeading: 'A pack (dravello pack)',
+    choosePackFiles: 'Choose files to pack…',
+    packMethod: 'Method',
+    packMethods: { auto: 'auto (the smallest)', store: 'store', lzss: 'LZSS', zlib: 'zlib' },
+    packOutput: 'The pack\'s name (.par or .fpk)',
+    makePack: 'Make the pack',
+    clearPack: 'Empty the list',
+    packFilesNone: 'No files chosen yet.',
+    packing: {
+      cp932: (name) => `the name '${name}' cannot be written in code page 932, the handheld's`,
+      duplicate: (name, earlier) => `an entry named '${name}' is already packed from ${earlier}`,
+      tooLong: (name, bytes) => `the name '${name}' takes ${bytes} bytes in code page 932; an entry name holds at most 16 (15 for a compressed entry)`,
+      tooLongCompressed: (name, bytes) => `the name '${name}' takes ${bytes} bytes in code page 932; a compressed entry's name holds at most 15 (16 stored, with --method store or auto)`,
+      lastByte: (name) => `the name '${name}' takes 16 bytes and ends in a byte that readers take for a method; shorten it by one`,
+      badName: (name) => `the name '${name}' cannot be written as an entry name`,
+      outOfMemory: 'out of memory',
+      tooLarge: 'the pack would be larger than the 4 GiB its offsets reach',
+      failed: (code) => `cannot be packed (error ${code})`,
+      outputName: (output) => `the pack's name must end in .par or .fpk, which tells its kind, not '${output}' (PVA packs are read only)`,
+      packed: (count, output, size) => `${count} ${count === 1 ? 'entry' : 'entries'} packed into ${output} (${size} bytes)`,
+    },
     language: '日本語',
     cannotStart: 'Dravello cannot run in this browser. It needs WebAssembly SIMD (Chrome and Edge 91, Firefox 89, Safari 16.4 or later)',
     footer: 'Once opened, Dravello works offline, and from any static host.',
@@ -187,6 +233,32 @@ export function entryFailure(result) {
       return 'tooLarge';
     default:
       return 'entryUnreadable';
+  }
+}
+
+// Why a name cannot be an entry's (a PackWriteResult of the name check), as
+// the converter words it: `name` as the user gave it, `bytes` its length in
+// code page 932.
+export function packNameFailure(words, result, name, bytes) {
+  switch (result) {
+    case PackWriteResult.nameTooLong:
+      return bytes > 16 ? words.packing.tooLong(name, bytes) : words.packing.tooLongCompressed(name, bytes);
+    case PackWriteResult.nameLastByte:
+      return words.packing.lastByte(name);
+    default:
+      return words.packing.badName(name);
+  }
+}
+
+// Why a pack cannot be written (a PackWriteResult of the writer).
+export function packWriteFailure(words, result) {
+  switch (result) {
+    case PackWriteResult.outOfMemory:
+      return words.packing.outOfMemory;
+    case PackWriteResult.tooLarge:
+      return words.packing.tooLarge;
+    default:
+      return words.packing.failed(result);
   }
 }
 

@@ -7,7 +7,9 @@ import { headBytes, loadDravello } from './dravello-core.mjs';
 import { zipSync } from './fflate.mjs';
 import { createGallery, fittedSize } from './gallery.mjs';
 import { createLibrary } from './library.mjs';
+import { createMaking } from './make.mjs';
 import { baseName } from './names.mjs';
+import { forEachInTurn, readBytes } from './reading.mjs';
 import { reasonText, texts } from './texts.mjs';
 
 const $ = (id) => document.getElementById(id);
@@ -15,9 +17,6 @@ const settingsKey = 'dravello-settings';
 const languageKey = 'dravello-language';
 const defaults = { invert: true, transparent: '00ff00', icons: false, sprites: false, checkerboard: false };
 const flags = ['invert', 'icons', 'sprites', 'checkerboard'];
-// Files read at once: enough to keep the browser's reads busy, few enough
-// that a folder of large files is not all in memory twice.
-const parallelReads = 16;
 const phone = matchMedia('(max-width: 760px)');
 
 let dravello;
@@ -89,7 +88,8 @@ function applyLanguage(language) {
   document.title = words.title.join(' — ');
   for (const element of document.querySelectorAll('[data-text]')) {
     const text = words[element.dataset.text];
-    element.textContent = element.dataset.part === undefined ? text : text[Number(element.dataset.part)];
+    const { part, key } = element.dataset;
+    element.textContent = part !== undefined ? text[Number(part)] : key !== undefined ? text[key] : text;
   }
   $('language').textContent = words.language;
   $('language').lang = language === 'ja' ? 'en' : 'ja';
@@ -380,33 +380,23 @@ function chosenFolderFiles(files) {
   });
 }
 
-function readBytes(blob) {
-  return blob.arrayBuffer().then((buffer) => new Uint8Array(buffer), (error) => (error instanceof Error ? error : new Error(String(error))));
-}
-
-// Reads and examines `records` in parallel, at most parallelReads at
-// once, calling `progress(done)` after each. Returns how many were open
-// already.
+// Reads and examines `records`, several at once, calling `progress(done)`
+// after each. Returns how many were open already.
 async function readAll(records, progress) {
-  let next = 0;
   let done = 0;
   let already = 0;
-  async function reader() {
-    while (next < records.length) {
-      const record = records[next++];
-      let fresh;
-      if (library.wantsWhole(record)) {
-        fresh = library.examine(record, await readBytes(record.source));
-      } else if (library.examineHead(record, await readBytes(record.source.slice(0, headBytes)))) {
-        fresh = library.examine(record, await readBytes(record.source));
-      } else {
-        fresh = record.key !== null;
-      }
-      if (!fresh) ++already;
-      progress(++done);
+  await forEachInTurn(records, async (record) => {
+    let fresh;
+    if (library.wantsWhole(record)) {
+      fresh = library.examine(record, await readBytes(record.source));
+    } else if (library.examineHead(record, await readBytes(record.source.slice(0, headBytes)))) {
+      fresh = library.examine(record, await readBytes(record.source));
+    } else {
+      fresh = record.key !== null;
     }
-  }
-  await Promise.all(Array.from({ length: Math.min(parallelReads, records.length) }, reader));
+    if (!fresh) ++already;
+    progress(++done);
+  });
   return already;
 }
 
@@ -618,6 +608,7 @@ async function start() {
   ready = loadDravello().then((module) => {
     dravello = module;
     library = createLibrary(dravello);
+    createMaking({ dravello, words: () => words });
     gallery = createGallery($('gallery'), {
       draw,
       label: pictureLabel,

@@ -1,0 +1,116 @@
+// The way back, in the page: PNG and BMP artwork made into the handheld's
+// pictures (as `dravello encode` makes them) and files made into a pack (as
+// `dravello pack` makes one), by the same C++ in the module. Each result is
+// offered as a link that downloads it under the converter's name for it.
+import { codePage932 } from './code-page-932.mjs';
+import { packChoices, PackWriteResult } from './dravello-core.mjs';
+import { baseName } from './names.mjs';
+import { forEachInTurn, readBytes } from './reading.mjs';
+import { packNameFailure, packWriteFailure, reasonText } from './texts.mjs';
+
+const $ = (id) => document.getElementById(id);
+
+// A link that downloads `bytes` as `name`; the address it holds lives as
+// long as the page or until the result it shows is replaced.
+function downloadLink(bytes, name, type = 'application/octet-stream') {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type }));
+  link.download = name;
+  link.textContent = name;
+  return link;
+}
+
+function forget(container) {
+  for (const link of container.querySelectorAll('a[download]')) URL.revokeObjectURL(link.href);
+  container.replaceChildren();
+}
+
+function line(className, ...parts) {
+  const paragraph = document.createElement('p');
+  paragraph.className = className;
+  paragraph.append(...parts);
+  return paragraph;
+}
+
+// `words()` gives the words of the page's language.
+export function createMaking({ dravello, words }) {
+  // The files to pack, in the order chosen: { name, held | null, readFailure }.
+  const packFiles = [];
+
+  function showPackFiles() {
+    $('pack-list').replaceChildren(...packFiles.map((file) => {
+      const item = document.createElement('li');
+      item.textContent = file.name;
+      return item;
+    }));
+    $('pack-none').hidden = packFiles.length > 0;
+    $('make-pack').disabled = packFiles.length === 0;
+    $('clear-pack').disabled = packFiles.length === 0;
+  }
+
+  async function addPackFiles(files) {
+    const read = files.map((file) => ({ name: file.name, source: file, held: null, readFailure: null }));
+    await forEachInTurn(read, async (file) => {
+      const bytes = await readBytes(file.source);
+      if (bytes instanceof Error) file.readFailure = bytes.message;
+      else file.held = dravello.hold(bytes);
+      if (!file.held && !file.readFailure) file.readFailure = words().reasons.tooLarge;
+    });
+    packFiles.push(...read);
+    forget($('pack-result'));
+    showPackFiles();
+  }
+
+  function clearPack() {
+    for (const file of packFiles) dravello.release(file.held);
+    packFiles.length = 0;
+    forget($('pack-result'));
+    showPackFiles();
+  }
+
+  // The files into one pack, checked and written as the converter does:
+  // the pack's name first, then each file's name and bytes in turn, the
+  // first fault stopping it all, so that no pack lacks an entry.
+  function makePack() {
+    const said = words();
+    const result = $('pack-result');
+    forget(result);
+    const output = $('pack-output').value.trim();
+    const kind = /\.par$/i.test(output) ? 'par' : /\.fpk$/i.test(output) ? 'fpk' : null;
+    const refuse = (name, reason) => result.append(line('problem', name === null ? reason : `${name}: ${reason}`));
+    if (!kind) return refuse(null, said.packing.outputName(output));
+    const choice = packChoices[$('pack-method').value];
+    const entries = [];
+    for (const file of packFiles) {
+      const name = codePage932(file.name);
+      if (!name) return refuse(file.name, said.packing.cp932(file.name));
+      const fault = dravello.checkPackName(name, choice);
+      if (fault !== PackWriteResult.ok) return refuse(file.name, packNameFailure(said, fault, file.name, name.length));
+      const earlier = entries.find((entry) => entry.name.length === name.length && entry.name.every((byte, at) => byte === name[at]));
+      if (earlier) return refuse(file.name, said.packing.duplicate(file.name, earlier.file.name));
+      if (file.readFailure) return refuse(file.name, reasonText(said, ['cannotReadBecause', file.readFailure]));
+      entries.push({ name, held: file.held, file });
+    }
+    const written = dravello.writePack(kind, choice, entries);
+    if (written.result !== PackWriteResult.ok) {
+      return refuse(written.failed >= 0 ? entries[written.failed].file.name : output, packWriteFailure(said, written.result));
+    }
+    result.append(line('made', downloadLink(written.bytes, baseName(output))),
+      line('note', said.packing.packed(entries.length, output, written.bytes.length)));
+    return undefined;
+  }
+
+  $('choose-pack-files').addEventListener('click', () => $('pack-files').click());
+  $('pack-files').addEventListener('change', async (event) => {
+    const files = [...event.target.files];
+    event.target.value = '';
+    await addPackFiles(files);
+    document.body.dataset.packFiles = String(packFiles.length);
+  });
+  $('clear-pack').addEventListener('click', clearPack);
+  $('make-pack').addEventListener('click', makePack);
+  for (const id of ['pack-method', 'pack-output']) $(id).addEventListener('input', () => forget($('pack-result')));
+  showPackFiles();
+
+  return { relabel: showPackFiles };
+}
