@@ -1,10 +1,13 @@
 #include "cli/messages.h"
 
+#include "cli/bmp_reader.h"
 #include "formats/picture_decoder.h"
 #include "packs/pack_reader.h"
 #include "packs/pack_writer.h"
 
 const char* const kOutOfMemory = "too large: out of memory";
+
+std::string OutOfMemoryLine() { return "dravello: out of memory\n"; }
 
 std::string PictureFailure(int pictureResult) {
   switch (pictureResult) {
@@ -43,7 +46,48 @@ std::string EntryFailure(int packResult) {
   }
 }
 
-std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+std::string PngFailure(const char* message) { return std::string("damaged PNG file (") + message + ")"; }
+
+std::string PngDataShort() { return PngFailure("Not enough image data"); }
+
+std::string BmpFailure(int bmpResult) {
+  // A header that is no BMP this program reads, in whichever way.
+  const char* why = "unknown image type";
+  switch (bmpResult) {
+    case kBmpTooLarge:
+      why = "too large";
+      break;
+    case kBmpBadOffset:
+      why = "bad offset";
+      break;
+    case kBmpBadPalette:
+      why = "invalid";
+      break;
+    case kBmpBadBitCount:
+      why = "bad bpp";
+      break;
+    case kBmpBadMasks:
+      why = "bad masks";
+      break;
+    case kBmpDataShort:
+      why = "not enough image data";
+      break;
+    default:
+      break;
+  }
+  return std::string("damaged or unsupported BMP file (") + why + ")";
+}
+
+std::string NotArtwork() { return "not a PNG or BMP file"; }
+
+std::string BeyondLargestSide(int64_t width, int64_t height) {
+  return "the picture is " + SizeText(width, height) + " pixels, beyond the " +
+         std::to_string(kLargestDimension) + " a side that the handheld's formats hold";
+}
+
+std::string SizeText(int64_t width, int64_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
 
 std::string PositionText(PixelPosition where) {
   return "(" + std::to_string(where.x) + ", " + std::to_string(where.y) + ")";
@@ -58,8 +102,7 @@ std::string EncodeFailure(int encodeResult, const PictureShape& shape, PixelPosi
     case kEncodeWrongSpriteHeight:
       return "a PSP sprite is 8 pixels high, this picture is " + std::to_string(shape.height);
     case kEncodeTooLarge:
-      return "the picture is " + SizeText(shape.width, shape.height) +
-             " pixels, beyond the 32767 a side that the handheld's formats hold";
+      return BeyondLargestSide(shape.width, shape.height);
     case kEncodeTransparentPixel:
       return "pixel " + PositionText(where) + " is transparent";
     default:

@@ -29,10 +29,23 @@ std::string PackNameFailure(int packWriteResult, const std::string& name, uint64
 // Why a pack cannot be written (a result of the pack writer).
 std::string PackWriteFailure(int packWriteResult);
 
+// Why artwork cannot be read: a PNG file that libpng stopped on (its
+// `message`), one whose data cannot hold the rows its header promises, a BMP
+// file (a result of ReadBmpLayout), a file that is neither.
+std::string PngFailure(const char* message);
+std::string PngDataShort();
+std::string BmpFailure(int bmpResult);
+std::string NotArtwork();
+
+// A picture with a side beyond what the handheld's formats hold.
+std::string BeyondLargestSide(int64_t width, int64_t height);
+
 // "160 x 80".
-std::string SizeText(int width, int height);
+std::string SizeText(int64_t width, int64_t height);
 // "(3, 7)".
 std::string PositionText(PixelPosition where);
 
 // A picture too large for the memory there is.
 extern const char* const kOutOfMemory;
+// The line for a run that ran out of memory outside any one file's work.
+std::string OutOfMemoryLine();
