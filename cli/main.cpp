@@ -22,7 +22,7 @@ int Run(int argc, char** argv) {
   CliOptions options;
   std::string error;
   if (!ParseCliOptions(argc - 1, argv + 1, &options, &error)) {
-    WriteStderr("dravello: " + error + "\nTry 'dravello --help'.\n");
+    WriteStderr(UsageErrorLines(error));
     return kExitUsage;
   }
   switch (options.command) {

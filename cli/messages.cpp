@@ -9,6 +9,66 @@ const char* const kOutOfMemory = "too large: out of memory";
 
 std::string OutOfMemoryLine() { return "dravello: out of memory\n"; }
 
+namespace {
+
+// "a b c" as "a, b or c" (or with "and").
+std::string ListOf(const char* words, char separator, const char* last) {
+  std::string list;
+  const char* start = words;
+  for (const char* at = words;; ++at) {
+    if (*at != separator && *at != '\0') continue;
+    const std::string word(start, at);
+    if (!list.empty()) list += *at == '\0' ? last : ", ";
+    list += word;
+    if (*at == '\0') return list;
+    start = at + 1;
+  }
+}
+
+}  // namespace
+
+std::string NoCommandGiven() { return "no command given"; }
+
+std::string UnknownCommand(const std::string& command) { return "unknown command '" + command + "'"; }
+
+std::string UnknownOption(const std::string& name) { return "unknown option '" + name + "'"; }
+
+std::string OptionNeedsValue(const std::string& name) { return "option '" + name + "' needs a value"; }
+
+std::string OptionTakesNoValue(const std::string& name) { return "option '" + name + "' takes no value"; }
+
+std::string OptionOnlyFor(const std::string& name, const char* commands) {
+  return "option '" + name + "' is for " + ListOf(commands, ' ', " and ") + " only";
+}
+
+std::string OptionNeedsName(const std::string& name) {
+  return "option '" + name + "' needs a file or folder name";
+}
+
+std::string UnknownChoice(const char* noun, const std::string& value, const char* choices) {
+  return std::string("unknown ") + noun + " '" + value + "' (use " + ListOf(choices, '|', " or ") + ")";
+}
+
+std::string DepthNotAChoice(const std::string& value, const char* choices) {
+  return "the depth must be " + ListOf(choices, '|', " or ") + ", not '" + value + "'";
+}
+
+std::string BadColour(const std::string& value) {
+  return "the transparent colour must be six hex digits RRGGBB, not '" + value + "'";
+}
+
+std::string NoFilesGiven() { return "no files given"; }
+
+std::string ExtractNeedsOutput() { return "extract needs -o FOLDER, the folder the entries are written to"; }
+
+std::string PackNeedsOutput() { return "pack needs -o OUT.par or -o OUT.fpk, the pack to write"; }
+
+std::string TransparencyNeedsPng() { return "--png-transparency applies to PNG output only"; }
+
+std::string UsageErrorLines(const std::string& problem) {
+  return "dravello: " + problem + "\nTry 'dravello --help'.\n";
+}
+
 std::string PictureFailure(int pictureResult) {
   switch (pictureResult) {
     case kPictureStopped:

@@ -8,6 +8,26 @@
 
 #include "formats/picture_encoder.h"
 
+// What is wrong with the command line.
+std::string NoCommandGiven();
+std::string UnknownCommand(const std::string& command);
+std::string UnknownOption(const std::string& name);
+std::string OptionNeedsValue(const std::string& name);
+std::string OptionTakesNoValue(const std::string& name);
+// `commands`: the commands it serves, as the options table lists them.
+std::string OptionOnlyFor(const std::string& name, const char* commands);
+std::string OptionNeedsName(const std::string& name);
+// `choices`: as the options table writes them, "auto|on|off".
+std::string UnknownChoice(const char* noun, const std::string& value, const char* choices);
+std::string DepthNotAChoice(const std::string& value, const char* choices);
+std::string BadColour(const std::string& value);
+std::string NoFilesGiven();
+std::string ExtractNeedsOutput();
+std::string PackNeedsOutput();
+std::string TransparencyNeedsPng();
+// The lines for a wrong command line, `problem` one of the above.
+std::string UsageErrorLines(const std::string& problem);
+
 // Why a file or an entry is no picture the converter can convert
 // (a PictureResult of the decoding layer).
 std::string PictureFailure(int pictureResult);
