@@ -2,9 +2,9 @@
 # build needs, and the two Windows builds, written once.
 
 # The converter alone, as the README builds it; the native build adds the
-# unit tests' and the benchmarks' libraries.
+# unit tests' and the benchmarks' libraries, and scdoc for the man page.
 converter_packages=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev)
-native_packages=("${converter_packages[@]}" googletest libgtest-dev libbenchmark-dev)
+native_packages=("${converter_packages[@]}" googletest libgtest-dev libbenchmark-dev scdoc)
 # The Windows builds: MinGW-w64 for both targets (the posix thread variant,
 # for the cross-built GoogleTest's std::mutex) and zlib to link in.
 windows_packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
