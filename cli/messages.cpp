@@ -201,6 +201,8 @@ std::string BmpFailure(int bmpResult) {
 
 std::string NotArtwork() { return "not a PNG or BMP file"; }
 
+std::string TooLargeForBmp() { return "too large for a BMP file"; }
+
 std::string BeyondLargestSide(int64_t width, int64_t height) {
   return "the picture is " + SizeText(width, height) + " pixels, beyond the " +
          std::to_string(kLargestDimension) + " a side that the handheld's formats hold";

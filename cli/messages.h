@@ -132,6 +132,9 @@ std::string SizeText(int64_t width, int64_t height);
 // "(3, 7)".
 std::string PositionText(PixelPosition where);
 
+// A picture whose BMP file would pass the 4 GiB its size field holds.
+std::string TooLargeForBmp();
+
 // A picture too large for the memory there is.
 extern const char* const kOutOfMemory;
 // The line for a run that ran out of memory outside any one file's work.
