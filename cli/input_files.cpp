@@ -75,16 +75,25 @@ bool HasPictureExtension(const std::string& name, const PictureSettings& setting
   const char* const extensions[3] = {".pgd", settings.iconSupport ? ".pid" : nullptr,
                                      settings.spriteSupport ? ".psp" : nullptr};
   for (const char* extension : extensions) {
-    const size_t length = extension != nullptr ? strlen(extension) : 0;
-    if (length > 0 && name.size() > length && strcasecmp(name.c_str() + name.size() - length, extension) == 0)
+    // A name that is the extension alone is no picture's.
+    if (extension != nullptr && name.size() > strlen(extension) && EndsInAnyCase(name, extension))
       return true;
   }
   return false;
 }
 
+bool EndsInAnyCase(const std::string& name, const char* ending) {
+  const size_t length = strlen(ending);
+  return name.size() >= length && strcasecmp(name.c_str() + name.size() - length, ending) == 0;
+}
+
+std::string WithoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
+  return path;
+}
+
 std::string BaseName(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && IsPathSeparator(trimmed.back())) trimmed.pop_back();
+  const std::string trimmed = WithoutTrailingSeparators(path);
   size_t slash = LastPathSeparator(trimmed);
   return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }

@@ -52,6 +52,13 @@ bool IsFolder(const std::string& path);
 // / .psp when icons / sprites are recognised, in any case.
 bool HasPictureExtension(const std::string& name, const PictureSettings& settings);
 
+// Whether `name` ends in `ending` (an extension), in any case.
+bool EndsInAnyCase(const std::string& name, const char* ending);
+
+// `path` without the separators at its end ("out" of "out//"); a lone "/"
+// stays.
+std::string WithoutTrailingSeparators(std::string path);
+
 // The last component of `path`.
 std::string BaseName(const std::string& path);
 

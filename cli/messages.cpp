@@ -167,6 +167,9 @@ std::string EntryFailure(int packResult) {
   }
 }
 
+const char kPngEndsEarly[] = "the file ends early";
+const char kPngUnexpectedLayout[] = "unexpected layout";
+
 std::string PngFailure(const char* message) { return std::string("damaged PNG file (") + message + ")"; }
 
 std::string PngDataShort() { return PngFailure("Not enough image data"); }

@@ -120,6 +120,10 @@ std::string PackWriteFailure(int packWriteResult);
 // `message`), one whose data cannot hold the rows its header promises, a BMP
 // file (a result of ReadBmpLayout), a file that is neither.
 std::string PngFailure(const char* message);
+// What PngFailure is given when the file ends within a chunk, and when
+// libpng cannot give 8-bit RGBA rows of the picture.
+extern const char kPngEndsEarly[];
+extern const char kPngUnexpectedLayout[];
 std::string PngDataShort();
 std::string BmpFailure(int bmpResult);
 std::string NotArtwork();

@@ -1,8 +1,5 @@
 #include "cli/output_names.h"
 
-#include <string.h>
-#include <strings.h>
-
 #include <map>
 #include <set>
 
@@ -24,17 +21,6 @@ size_t ExtensionStart(const std::string& path) {
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = path.rfind('.');
   return dot != std::string::npos && dot > nameStart ? dot : path.size();
-}
-
-// Whether the name ends in `extension`, in any case.
-bool HasExtension(const std::string& name, const char* extension) {
-  const size_t length = strlen(extension);
-  return name.size() >= length && strcasecmp(name.c_str() + name.size() - length, extension) == 0;
-}
-
-std::string WithoutTrailingSeparators(std::string path) {
-  while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
-  return path;
 }
 
 // A one-file -o for convert: the format it asks for, checked against
@@ -96,12 +82,12 @@ bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::
   OutputFormat named = kFormatFromName;
   bool oneFile = false;
   if (command == kCommandConvert) {
-    named = HasExtension(output, ".png")   ? kFormatPng
-            : HasExtension(output, ".bmp") ? kFormatBmp
-                                           : kFormatFromName;
+    named = EndsInAnyCase(output, ".png")   ? kFormatPng
+            : EndsInAnyCase(output, ".bmp") ? kFormatBmp
+                                            : kFormatFromName;
     oneFile = named != kFormatFromName;
   } else if (command == kCommandEncode) {
-    oneFile = HasExtension(output, plan->extension.c_str());
+    oneFile = EndsInAnyCase(output, plan->extension.c_str());
   }
   const PathKind kind = KindOfPath(output);
   if (kind == kPathFolder || IsPathSeparator(output.back()) || !oneFile) {

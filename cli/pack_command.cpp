@@ -1,8 +1,5 @@
 #include "cli/pack_command.h"
 
-#include <string.h>
-#include <strings.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -22,16 +19,6 @@ struct PackInput {
   std::vector<uint8_t> data;
   PackPayload payload = {PackStored, nullptr, 0, nullptr};
 };
-
-bool EndsWith(const std::string& text, const char* ending) {
-  const size_t length = strlen(ending);
-  return text.size() >= length && strcasecmp(text.c_str() + text.size() - length, ending) == 0;
-}
-
-std::string WithoutTrailingSeparators(std::string path) {
-  while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
-  return path;
-}
 
 // The regular files of `folder` (not its sub-folders), sorted by name, but
 // never the pack being written into it.
@@ -171,9 +158,9 @@ int PackInputs(const CliOptions& options, PackKind kind, std::vector<PackInput>&
 
 int RunPack(const CliOptions& options) {
   PackKind kind;
-  if (EndsWith(options.output, ".par")) {
+  if (EndsInAnyCase(options.output, ".par")) {
     kind = PackPar;
-  } else if (EndsWith(options.output, ".fpk")) {
+  } else if (EndsInAnyCase(options.output, ".fpk")) {
     kind = PackFpk;
   } else {
     WriteStderr(ProblemLine(PackNameTellsNoKind(options.output)));
