@@ -144,7 +144,12 @@ int RunConvert(const CliOptions& options) {
   const std::vector<std::string> outputs = OutputPathsFor(plan, sources);
   std::vector<BatchItem> batchItems;
   for (size_t i = 0; i < items.size(); ++i) batchItems.push_back({items[i].shownName, outputs[i]});
-  const BatchRun run = {"picture", OutputPlace(plan), options.force, options.quiet, true, true};
+  const BatchRun run = {"picture",
+                        OutputPlace(plan),
+                        options.force,
+                        options.quiet,
+                        /*skipExistingFirst=*/true,
+                        /*showProgress=*/true};
   return RunBatch(run, batchItems, failed, [&](size_t i, const WriteItemOutput& write, std::string* reason) {
     return ConvertOne(items[i], options, plan.format, write, reason);
   });

@@ -125,7 +125,12 @@ int RunEncode(const CliOptions& options) {
   const std::vector<std::string> outputs = OutputPathsFor(plan, sources);
   std::vector<BatchItem> items;
   for (size_t i = 0; i < outputs.size(); ++i) items.push_back({options.inputs[i], outputs[i]});
-  const BatchRun run = {"picture", OutputPlace(plan), options.force, options.quiet, false, false};
+  const BatchRun run = {"picture",
+                        OutputPlace(plan),
+                        options.force,
+                        options.quiet,
+                        /*skipExistingFirst=*/false,
+                        /*showProgress=*/false};
   return RunBatch(run, items, 0, [&](size_t i, const WriteItemOutput& write, std::string* reason) {
     return EncodeOne(options.inputs[i], options, write, reason);
   });

@@ -65,7 +65,12 @@ int RunExtract(const CliOptions& options) {
   // each get a file of their own.
   const std::vector<std::string> outputs = OutputPathsFor(plan, sources);
   for (size_t i = 0; i < outputs.size(); ++i) batchItems[i].output = outputs[i];
-  const BatchRun run = {"entry", OutputPlace(plan), options.force, options.quiet, false, false};
+  const BatchRun run = {"entry",
+                        OutputPlace(plan),
+                        options.force,
+                        options.quiet,
+                        /*skipExistingFirst=*/false,
+                        /*showProgress=*/false};
   return RunBatch(run, batchItems, failed, [&](size_t i, const WriteItemOutput& write, std::string* reason) {
     EntryBytes bytes;
     if (!ReadPackEntry(*items[i].pack, *items[i].entry, &bytes, reason)) return kOutputFailed;
