@@ -3,5 +3,10 @@
 
 #include <stdio.h>
 
+#include <string>
+
+// What --help prints, made from the tables of commands and options.
+std::string UsageText();
+
 void PrintUsage(FILE* out);
 void PrintVersion(FILE* out);
