@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "artwork/artwork_encoder.h"
 #include "formats/picture_decoder.h"
 
 enum CliCommand {
@@ -18,7 +19,6 @@ enum CliCommand {
 enum OutputFormat { kFormatFromName, kFormatPng, kFormatBmp };
 // What encode makes, and how pack stores its entries.
 enum EncodeKind { kEncodePgd, kEncodePid, kEncodePsp };
-enum MaskChoice { kMaskAuto, kMaskOn, kMaskOff };
 enum PackMethodChoice { kMethodAuto, kMethodStore, kMethodLzss, kMethodZlib };
 
 // Exit statuses of the program.

@@ -1,10 +1,12 @@
 #include "cli/encode_command.h"
 
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
-#include "cli/artwork_levels.h"
-#include "cli/artwork_reader.h"
+#include "artwork/artwork_encoder.h"
+#include "artwork/artwork_reader.h"
 #include "cli/batch_runner.h"
 #include "cli/file_system.h"
 #include "cli/input_files.h"
@@ -38,65 +40,33 @@ bool CheckChoices(const CliOptions& options, std::string* error) {
   return true;
 }
 
-// The file the options ask for, made of the artwork's levels. False with
-// the reason when the picture cannot be that file.
-bool EncodeLevels(ArtworkLevels& levels, const CliOptions& options, std::vector<uint8_t>* encoded,
-                  std::string* reason) {
-  PictureShape shape;
-  shape.kind = KindOf(options.encodeKind);
-  shape.depth = shape.kind == Pgd ? options.encodeDepth : 2;
-  shape.masked = shape.kind == Pgd && shape.depth == 2 &&
-                 (options.mask == kMaskOn || (options.mask == kMaskAuto && levels.transparentPixels > 0));
-  shape.width = levels.width;
-  shape.height = levels.height;
-
-  if (levels.transparentPixels > 0 &&
-      (shape.kind == Icon || (shape.kind == Pgd && shape.depth == 2 && !shape.masked))) {
-    *reason = TransparencyRefused(levels.firstTransparent, shape.kind);
-    return false;
-  }
-  if (options.pad && shape.kind != Icon && shape.width % 8 != 0) {
-    // Transparent columns where the picture has transparency, else white.
-    const uint8_t white = options.invertLevels ? 0 : 3;
-    PadLevels(&levels, (shape.width + 7) / 8 * 8, ShapeHoldsTransparency(shape) ? kLevelTransparent : white);
-    shape.width = levels.width;
-  }
-  uint64_t size = 0;
-  int result = EncodedPictureSize(shape, &size);
-  if (result != kEncodeOk) {
-    *reason = EncodeFailure(result, shape, PixelPosition{0, 0});
-    return false;
-  }
-  if (levels.offLevelGreys > 0 && options.strict) {
-    *reason = OffLevelGreysRefused(levels.offLevelGreys, levels.firstOffLevel);
-    return false;
-  }
-  encoded->assign(static_cast<size_t>(size), 0);
-  PixelPosition where = {0, 0};
-  result = EncodePicture(shape, PictureLevels{levels.levels.data(), static_cast<uint64_t>(levels.width)},
-                         encoded->data(), encoded->size(), &where);
-  if (result != kEncodeOk) {
-    *reason = EncodeFailure(result, shape, where);
-    return false;
-  }
-  return true;
+EncodeChoices ChoicesOf(const CliOptions& options) {
+  return EncodeChoices{
+      KindOf(options.encodeKind), options.encodeDepth, options.mask, options.pad, options.strict,
+      options.invertLevels};
 }
 
 // Encodes one input and writes it; a warning for greys between the levels
 // once it is written.
 WriteOutcome EncodeOne(const std::string& input, const CliOptions& options, const WriteItemOutput& write,
                        std::string* reason) {
+  const EncodeChoices choices = ChoicesOf(options);
   std::vector<uint8_t> encoded;
   ArtworkLevels levels;
   {
     std::vector<uint8_t> file;
-    const bool oneBit = options.encodeKind == kEncodePgd && options.encodeDepth == 1;
-    if (!ReadInputFile(input, &file, reason) ||
-        !ReadArtworkLevels(file.data(), file.size(), LevelRules{options.invertLevels, oneBit}, &levels,
-                           reason))
+    if (!ReadInputFile(input, &file, reason)) return kOutputFailed;
+    ArtworkFailure failure;
+    if (!ReadArtworkLevels(file.data(), file.size(), LevelRulesOf(choices), UINT64_MAX, &levels, &failure)) {
+      *reason = ArtworkReadFailure(failure);
       return kOutputFailed;
+    }
   }
-  if (!EncodeLevels(levels, options, &encoded, reason)) return kOutputFailed;
+  ArtworkEncoding encoding;
+  if (!EncodeArtworkLevels(&levels, choices, &encoded, &encoding)) {
+    *reason = ArtworkRefusal(encoding, levels);
+    return kOutputFailed;
+  }
   const OutputPiece piece = {encoded.data(), encoded.size()};
   const WriteOutcome outcome = write(&piece, 1);
   if (outcome == kOutputWritten && levels.offLevelGreys > 0) {

@@ -1,6 +1,6 @@
 #include "cli/messages.h"
 
-#include "cli/bmp_reader.h"
+#include "artwork/bmp_reader.h"
 #include "formats/picture_decoder.h"
 #include "packs/pack_reader.h"
 #include "packs/pack_writer.h"
@@ -167,12 +167,9 @@ std::string EntryFailure(int packResult) {
   }
 }
 
-const char kPngEndsEarly[] = "the file ends early";
-const char kPngUnexpectedLayout[] = "unexpected layout";
+namespace {
 
 std::string PngFailure(const char* message) { return std::string("damaged PNG file (") + message + ")"; }
-
-std::string PngDataShort() { return PngFailure("Not enough image data"); }
 
 std::string BmpFailure(int bmpResult) {
   // A header that is no BMP this program reads, in whichever way.
@@ -202,7 +199,36 @@ std::string BmpFailure(int bmpResult) {
   return std::string("damaged or unsupported BMP file (") + why + ")";
 }
 
-std::string NotArtwork() { return "not a PNG or BMP file"; }
+}  // namespace
+
+std::string ArtworkReadFailure(const ArtworkFailure& failure) {
+  switch (failure.result) {
+    case kArtworkPngFailed:
+      return PngFailure(failure.pngMessage);
+    case kArtworkPngDataShort:
+      return PngFailure("Not enough image data");
+    case kArtworkBmpFailed:
+      return BmpFailure(failure.bmpResult);
+    case kArtworkSideTooLarge:
+      return BeyondLargestSide(failure.width, failure.height);
+    case kArtworkTooManyPixels:
+    case kArtworkOutOfMemory:
+      return kOutOfMemory;
+    default:
+      return "not a PNG or BMP file";
+  }
+}
+
+std::string ArtworkRefusal(const ArtworkEncoding& encoding, const ArtworkLevels& levels) {
+  switch (encoding.result) {
+    case kArtworkTransparencyRefused:
+      return TransparencyRefused(encoding.where, encoding.shape.kind);
+    case kArtworkGreysRefused:
+      return OffLevelGreysRefused(levels.offLevelGreys, encoding.where);
+    default:
+      return EncodeFailure(encoding.encodeResult, encoding.shape, encoding.where);
+  }
+}
 
 std::string TooLargeForBmp() { return "too large for a BMP file"; }
 

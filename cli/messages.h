@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "artwork/artwork_encoder.h"
+#include "artwork/artwork_reader.h"
 #include "cli/cli_options.h"
 #include "formats/picture_encoder.h"
 
@@ -116,17 +118,13 @@ std::string PackNameFailure(int packWriteResult, const std::string& name, uint64
 // Why a pack cannot be written (a result of the pack writer).
 std::string PackWriteFailure(int packWriteResult);
 
-// Why artwork cannot be read: a PNG file that libpng stopped on (its
-// `message`), one whose data cannot hold the rows its header promises, a BMP
-// file (a result of ReadBmpLayout), a file that is neither.
-std::string PngFailure(const char* message);
-// What PngFailure is given when the file ends within a chunk, and when
-// libpng cannot give 8-bit RGBA rows of the picture.
-extern const char kPngEndsEarly[];
-extern const char kPngUnexpectedLayout[];
-std::string PngDataShort();
-std::string BmpFailure(int bmpResult);
-std::string NotArtwork();
+// Why artwork cannot be read: a PNG file that libpng stopped on, one whose
+// data cannot hold the rows its header promises, a BMP file ReadBmpLayout
+// refused, a side too large, a file that is neither.
+std::string ArtworkReadFailure(const ArtworkFailure& failure);
+
+// Why the artwork's levels cannot be the picture the choices ask for.
+std::string ArtworkRefusal(const ArtworkEncoding& encoding, const ArtworkLevels& levels);
 
 // A picture with a side beyond what the handheld's formats hold.
 std::string BeyondLargestSide(int64_t width, int64_t height);

@@ -28,10 +28,12 @@ add_library(dravello_image_plugin STATIC ${DRAVELLO_IMAGE_PLUGIN_SOURCES})
 target_compile_options(dravello_image_plugin PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
 target_link_libraries(dravello_image_plugin PUBLIC dravello_core dravello_platform)
 
-# The PNG writer, for the converter and the benchmarks that measure it.
+# The PNG writer, for the converter and the benchmarks that measure it, and
+# the artwork readers of encode.
 find_package(PNG)
 if(PNG_FOUND)
   add_subdirectory(${PROJECT_SOURCE_DIR}/png ${PROJECT_BINARY_DIR}/png)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/artwork ${PROJECT_BINARY_DIR}/artwork)
 endif()
 
 # A build folder may take only some of the parts, e.g. the fuzzer's own

@@ -48,4 +48,5 @@ target_compile_options(dravello_core PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
 target_link_libraries(dravello_core PUBLIC ZLIB::ZLIB)
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/png ${PROJECT_BINARY_DIR}/png)
+add_subdirectory(${PROJECT_SOURCE_DIR}/artwork ${PROJECT_BINARY_DIR}/artwork)
 add_subdirectory(web)

@@ -103,6 +103,7 @@ set(ZLIB_LIBRARY ${DRAVELLO_STATIC_ZLIB} CACHE FILEPATH "" FORCE)
 set(ZLIB_INCLUDE_DIR ${DRAVELLO_STATIC_ZLIB_FOLDER}/../include CACHE PATH "" FORCE)
 find_package(PNG REQUIRED)
 add_subdirectory(png)
+add_subdirectory(artwork)
 add_subdirectory(cli)
 
 # The test host and the tests; a release build (BUILD_TESTING off) makes the

@@ -1,4 +1,4 @@
-#include "cli/bmp_reader.h"
+#include "artwork/bmp_reader.h"
 
 #include <string.h>
 

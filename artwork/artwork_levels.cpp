@@ -1,4 +1,4 @@
-#include "cli/artwork_levels.h"
+#include "artwork/artwork_levels.h"
 
 #include <stddef.h>
 

@@ -1,4 +1,4 @@
-#include "cli/artwork_reader.h"
+#include "artwork/artwork_reader.h"
 
 #include <png.h>
 #include <setjmp.h>
@@ -7,8 +7,10 @@
 
 #include <vector>
 
-#include "cli/bmp_reader.h"
-#include "cli/messages.h"
+#include "artwork/bmp_reader.h"
+
+const char kPngEndsEarly[] = "the file ends early";
+const char kPngUnexpectedLayout[] = "unexpected layout";
 
 namespace {
 
@@ -18,10 +20,19 @@ const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // two bits.
 const uint64_t kLargestInflation = 1032;
 
-bool TooLarge(int64_t width, int64_t height, std::string* reason) {
-  if (width <= kLargestDimension && height <= kLargestDimension) return false;
-  *reason = BeyondLargestSide(width, height);
-  return true;
+bool Failed(int result, ArtworkFailure* failure) {
+  failure->result = result;
+  return false;
+}
+
+// Whether a picture of these sides is refused before any room is taken.
+bool TooLarge(int64_t width, int64_t height, uint64_t largestPixels, ArtworkFailure* failure) {
+  failure->width = width;
+  failure->height = height;
+  if (width > kLargestDimension || height > kLargestDimension) return !Failed(kArtworkSideTooLarge, failure);
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > largestPixels)
+    return !Failed(kArtworkTooManyPixels, failure);
+  return false;
 }
 
 // libpng's reading with the transforms that give 8-bit RGBA of the values
@@ -119,31 +130,29 @@ bool ReadPngRows(png_structp png, png_infop info, const PngHead& head, const Lev
   return true;
 }
 
-bool ReadPng(const uint8_t* bytes, uint64_t size, const LevelRules& rules, ArtworkLevels* levels,
-             std::string* reason) {
+bool ReadPng(const uint8_t* bytes, uint64_t size, const LevelRules& rules, uint64_t largestPixels,
+             ArtworkLevels* levels, ArtworkFailure* failure) {
   PngInput input = {bytes, size, 0, {}};
   snprintf(input.message, sizeof input.message, "%s", kPngUnexpectedLayout);
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, OnPngError, OnPngWarning);
   png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    *reason = kOutOfMemory;
-    return false;
+    return Failed(kArtworkOutOfMemory, failure);
   }
   png_set_read_fn(png, &input, ReadPngBytes);
   // The sides are checked here; libpng's own limit is higher.
   png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
   PngHead head = {0, 0, false, 0};
   bool done = ReadPngHead(png, info, &head);
-  if (done && TooLarge(head.width, head.height, reason)) {
+  if (done && TooLarge(head.width, head.height, largestPixels, failure)) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
   // No file of this size can inflate to the rows its header promises.
   if (done && head.streamBytes / kLargestInflation >= size) {
     png_destroy_read_struct(&png, &info, nullptr);
-    *reason = PngDataShort();
-    return false;
+    return Failed(kArtworkPngDataShort, failure);
   }
   if (done) {
     std::vector<uint8_t> row(static_cast<size_t>(head.width) * 4);
@@ -151,22 +160,27 @@ bool ReadPng(const uint8_t* bytes, uint64_t size, const LevelRules& rules, Artwo
     done = ReadPngRows(png, info, head, rules, row.data(), levels);
   }
   png_destroy_read_struct(&png, &info, nullptr);
-  if (!done) *reason = PngFailure(input.message);
-  return done;
+  if (!done) {
+    snprintf(failure->pngMessage, sizeof failure->pngMessage, "%s", input.message);
+    return Failed(kArtworkPngFailed, failure);
+  }
+  return true;
 }
 
-bool ReadBmp(const uint8_t* bytes, uint64_t size, const LevelRules& rules, ArtworkLevels* levels,
-             std::string* reason) {
+bool ReadBmp(const uint8_t* bytes, uint64_t size, const LevelRules& rules, uint64_t largestPixels,
+             ArtworkLevels* levels, ArtworkFailure* failure) {
   BmpLayout layout;
   const int result = ReadBmpLayout(bytes, size, kLargestDimension, &layout);
   if (result == kBmpSideTooLarge) {
-    *reason = BeyondLargestSide(layout.width, layout.height);
-    return false;
+    failure->width = layout.width;
+    failure->height = layout.height;
+    return Failed(kArtworkSideTooLarge, failure);
   }
   if (result != kBmpOk) {
-    *reason = BmpFailure(result);
-    return false;
+    failure->bmpResult = result;
+    return Failed(kArtworkBmpFailed, failure);
   }
+  if (TooLarge(layout.width, layout.height, largestPixels, failure)) return false;
   std::vector<uint8_t> row(static_cast<size_t>(layout.width) * 4);
   StartLevels(layout.width, layout.height, levels);
   for (int y = 0; y < layout.height; ++y) {
@@ -178,13 +192,13 @@ bool ReadBmp(const uint8_t* bytes, uint64_t size, const LevelRules& rules, Artwo
 
 }  // namespace
 
-bool ReadArtworkLevels(const uint8_t* bytes, uint64_t size, const LevelRules& rules, ArtworkLevels* levels,
-                       std::string* reason) {
-  reason->clear();
+bool ReadArtworkLevels(const uint8_t* bytes, uint64_t size, const LevelRules& rules, uint64_t largestPixels,
+                       ArtworkLevels* levels, ArtworkFailure* failure) {
+  memset(failure, 0, sizeof *failure);
   StartLevels(0, 0, levels);
   if (size >= sizeof kPngSignature && memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0)
-    return ReadPng(bytes, size, rules, levels, reason);
-  if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return ReadBmp(bytes, size, rules, levels, reason);
-  *reason = NotArtwork();
-  return false;
+    return ReadPng(bytes, size, rules, largestPixels, levels, failure);
+  if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
+    return ReadBmp(bytes, size, rules, largestPixels, levels, failure);
+  return Failed(kArtworkNotPngOrBmp, failure);
 }
