@@ -126,6 +126,44 @@ DRAVELLO_WEB_EXPORT int32_t DravelloWritePack(int32_t kind, int32_t choice, uint
                                               const WebPackFile* files, uint8_t** pack, uint32_t* packSize,
                                               int32_t* failed);
 
+// Encode's choices beside kWebInvert, as bits of `flags`.
+enum {
+  kWebPad = 16,     // widen a PGD or a sprite to a multiple of 8 rather than refuse it
+  kWebStrict = 32,  // refuse greys between the four levels
+};
+
+// What making a picture of artwork came to, as 32-bit fields in this order.
+enum {
+  kWebArtworkRead,          // artwork/artwork_reader.h's ArtworkReadResult
+  kWebArtworkBmpResult,     // for a BMP file the reader refused
+  kWebArtworkRefusal,       // artwork/artwork_encoder.h's ArtworkEncodeResult
+  kWebArtworkEncodeResult,  // the picture encoder's, for a shape refused
+  kWebArtworkKind,          // the picture asked for: 0 PGD, 1 icon, 2 sprite
+  kWebArtworkWidth,         // its sides; the artwork's, when it could not be read
+  kWebArtworkHeight,
+  kWebArtworkX,  // the pixel a refusal names
+  kWebArtworkY,
+  kWebArtworkGreys,  // greys between the four levels, and the first of them
+  kWebArtworkGreysX,
+  kWebArtworkGreysY,
+  kWebArtworkFieldCount
+};
+
+// Makes the PNG or BMP artwork in `bytes` into the picture that `kind` (as
+// kWebArtworkKind), `depth`, `mask` (artwork/artwork_encoder.h's MaskChoice)
+// and `flags` (kWebInvert, kWebPad, kWebStrict) ask for, refusing artwork
+// of more than `largestPixels` pixels before it takes room. Fills `fields`
+// (kWebArtworkFieldCount entries) and, for a PNG file libpng stopped on,
+// its message into `pngMessage` (160 bytes). 0 with the file in *file /
+// *fileSize (free it with DravelloFree); the reader's result when the
+// artwork cannot be read; kWebArtworkRefused when it cannot be that picture
+// (web/encoder_web.cpp).
+const int32_t kWebArtworkRefused = 100;
+DRAVELLO_WEB_EXPORT int32_t DravelloEncodeArtwork(const uint8_t* bytes, uint32_t size, int32_t kind,
+                                                  int32_t depth, int32_t mask, int32_t flags,
+                                                  uint32_t largestPixels, int32_t* fields, char* pngMessage,
+                                                  uint8_t** file, uint32_t* fileSize);
+
 #ifdef __cplusplus
 }
 #endif

@@ -7,6 +7,8 @@
 //                    extensions, a pack by its content, other files, a
 //                    sub-folder;
 //   FOLDER/huge.pgd  a header declaring the largest picture over 64 bytes;
+//   FOLDER/artwork/  PNG and BMP artwork for encode, good, awkward and
+//                    damaged;
 //   FOLDER/bench/    a stored FPK of about 40 KB holding 30 pictures, and
 //                    larger pictures and a pack for timing each kind;
 //   FOLDER/many/     with --many, N small pictures and packs in one folder.
@@ -20,6 +22,7 @@
 
 #include "testhost/sample_packs.h"
 #include "testhost/sample_pictures.h"
+#include "tests/cli/artwork_files.h"
 #include "tests/fixtures/pack_builder.h"
 
 namespace {
@@ -181,6 +184,47 @@ std::vector<SamplePicture> BenchFiles(const std::vector<SamplePicture>& pictures
 
 }  // namespace
 
+// Levels 0-3 in a pattern, with `transparent` pixels (4) every `every`
+// pixels when `every` is not 0.
+Bytes PatternOfLevels(int width, int height, int every) {
+  Bytes levels;
+  for (int i = 0; i < width * height; ++i)
+    levels.push_back(every != 0 && i % every == every - 1 ? 4 : (i / 3 + i / width) % 4);
+  return levels;
+}
+
+// Artwork for encode: pictures each kind can be made of (8 high for a
+// sprite, 32 x 32 for an icon), with and without transparency; a width that
+// is no multiple of 8; greys between the levels; two files of one stem; a
+// Japanese name; damaged and unknown files.
+std::vector<SamplePicture> ArtworkFiles() {
+  ArtworkPixels between = ArtworkOfLevels(16, 8, PatternOfLevels(16, 8, 0), kArtClear);
+  between.pixels[20] = Rgba{100, 100, 100, 255};
+  between.pixels[70] = Rgba{200, 200, 200, 255};
+  Bytes cut = MakeArtworkFile(ArtworkOfLevels(64, 8, PatternOfLevels(64, 8, 0), kArtClear), kPngRgb);
+  cut.resize(cut.size() - 40);
+  Bytes badBmp = MakeArtworkFile(ArtworkOfLevels(16, 8, PatternOfLevels(16, 8, 0), kArtClear), kBmp24);
+  PutLittle(badBmp, 28, 7, 2);  // 7 bits a pixel
+  const auto art = [](int width, int height, int every, Rgba transparent, ArtworkLayout layout) {
+    return MakeArtworkFile(ArtworkOfLevels(width, height, PatternOfLevels(width, height, every), transparent),
+                           layout);
+  };
+  return {
+      {"grey.png", "16 x 8 greys, a 4-bit palette", art(16, 8, 0, kArtClear, kPngPalette4)},
+      {"grey.bmp", "16 x 8 greys, 24 bits", art(16, 8, 0, kArtClear, kBmp24)},
+      {"clear.png", "16 x 8 with transparent pixels", art(16, 8, 5, kArtClear, kPngRgba)},
+      {"face.bmp", "32 x 32 greys, 8 bits", art(32, 32, 0, kArtClear, kBmp8)},
+      {"face-green.png", "32 x 32 with green pixels", art(32, 32, 7, kArtGreen, kPngRgb)},
+      {"odd.png", "12 x 8 greys", art(12, 8, 0, kArtClear, kPngRgb)},
+      {"odd-clear.png", "12 x 8 with transparent pixels", art(12, 8, 4, kArtClear, kPngRgba)},
+      {"between.png", "16 x 8 with two greys between the levels", MakeArtworkFile(between, kPngRgb)},
+      {"\xE7\x94\xBB\xE5\x83\x8F.png", "a Japanese name", art(16, 8, 0, kArtClear, kPngPalette2)},
+      {"cut.png", "a PNG cut short", cut},
+      {"bad.bmp", "a BMP of 7 bits a pixel", badBmp},
+      {"notes.txt", "no artwork", TextBytes("Not artwork.\n")},
+  };
+}
+
 // A header that declares the largest picture over 64 bytes of data.
 SamplePicture HugePicture() {
   PgdFields huge;
@@ -208,7 +252,8 @@ int main(int argc, char** argv) {
   samples.insert(samples.end(), packs.begin(), packs.end());
   return WriteAll(folder + "/samples", samples) && WriteAll(folder + "/damaged", damaged) &&
                  WriteAll(folder + "/folder", FolderFiles(pictures)) && WriteAll(folder, {HugePicture()}) &&
-                 WriteAll(folder + "/bench", bench) && (!many || WriteAll(folder + "/many", manyFiles))
+                 WriteAll(folder + "/artwork", ArtworkFiles()) && WriteAll(folder + "/bench", bench) &&
+                 (!many || WriteAll(folder + "/many", manyFiles))
              ? 0
              : 1;
 }

@@ -393,24 +393,28 @@ test('no request left 127.0.0.1', () => {
   assert.deepEqual(session.requests.filter((requested) => !requested.startsWith(session.url)), []);
 });
 
-// Runs `dravello ARGS` in `folder`: { status, lines } with the lines it
-// wrote to stderr, "dravello: " taken off the front.
+// Runs `dravello ARGS` in `folder`: { status, lines, problems } with the
+// lines it wrote to stderr, "dravello: " taken off the front, and those of
+// them that had it (the problems and warnings, not the summary).
 function converterIn(folder, args) {
   const run = spawnSync(paths.converter, args, { cwd: folder, encoding: 'utf8' });
-  return { status: run.status, lines: run.stderr.split('\n').filter(Boolean).map((text) => text.replace(/^dravello: /, '')) };
+  const written = run.stderr.split('\n').filter(Boolean);
+  const strip = (text) => text.replace(/^dravello: /, '');
+  return { status: run.status, lines: written.map(strip), problems: written.filter((text) => text !== strip(text)).map(strip) };
 }
 
 // What the page offers in `container` after making something: the
-// downloads' names and bytes, and the lines of text beside them.
+// links' names and the bytes their addresses hold, and the lines of text
+// beside them.
 async function offered(page, container) {
-  const links = await page.$$(`${container} a[download]`);
-  const files = [];
-  for (const link of links) {
-    const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
-    files.push({ name: await link.getAttribute('download'), bytes: fs.readFileSync(await download.path()) });
-  }
+  const files = await page.$$eval(`${container} a[download]`, (links) => Promise.all(links.map(async (link) => {
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+    return { name: link.download, base64: btoa(text) };
+  })));
   const lines = await page.$$eval(`${container} p:not(.made)`, (items) => items.map((item) => item.textContent));
-  return { files, lines };
+  return { files: files.map(({ name, base64 }) => ({ name, bytes: Buffer.from(base64, 'base64') })), lines };
 }
 
 test('a pack made in the page is the converter\'s, byte for byte, and so are its refusals', async (t) => {
@@ -453,6 +457,63 @@ test('a pack made in the page is the converter\'s, byte for byte, and so are its
     } else {
       assert.deepEqual(made.files, [], `${title}: nothing offered`);
     }
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('pictures made from artwork in the page are the converter\'s, byte for byte, with its refusals and warnings', async (t) => {
+  const folder = path.join(paths.samples, 'artwork');
+  const names = fs.readdirSync(folder).sort();
+  const out = fs.mkdtempSync(path.join(paths.samples, 'encoded-'));
+  t.after(() => fs.rmSync(out, { recursive: true, force: true }));
+  const cases = [
+    // [title, the page's choices, whether the levels are inverted]
+    ['a PGD, as the defaults have it', { kind: 'pgd', depth: '2', mask: 'auto' }, true],
+    ['sprites', { kind: 'psp' }, true],
+    ['icons', { kind: 'pid' }, true],
+    ['1-bit PGD pictures', { kind: 'pgd', depth: '1' }, true],
+    ['no mask plane', { kind: 'pgd', depth: '2', mask: 'off' }, true],
+    ['a mask plane always', { kind: 'pgd', depth: '2', mask: 'on' }, true],
+    ['widened, greys between the levels refused', { kind: 'pgd', depth: '2', mask: 'auto', pad: true, strict: true }, true],
+    ['levels as stored', { kind: 'pgd', depth: '2', mask: 'auto' }, false],
+  ];
+  const { page, errors } = await openPage(session, defaultQuery);
+  const encodes = () => page.evaluate(() => Number(document.body.dataset.encodes ?? 0));
+  const waitForEncodes = (before) => page.waitForFunction((count) => Number(document.body.dataset.encodes ?? 0) > count, before);
+  let before = await encodes();
+  await page.setInputFiles('input[type=file][data-action="encode"]', names.map((name) => path.join(folder, name)));
+  await waitForEncodes(before);
+  for (const [title, choices, invert] of cases) {
+    const options = ['--kind', choices.kind];
+    before = await encodes();
+    await page.selectOption('[name="kind"]', choices.kind);
+    if (choices.depth) {
+      await page.selectOption('[name="depth"]', choices.depth);
+      options.push('--depth', choices.depth);
+    }
+    if (choices.mask) {
+      await page.selectOption('[name="mask"]', choices.mask);
+      options.push('--mask', choices.mask);
+    }
+    for (const flag of ['pad', 'strict']) {
+      await page.setChecked(`[name="${flag}"]`, Boolean(choices[flag]));
+      if (choices[flag]) options.push(`--${flag}`);
+    }
+    if ((await page.isChecked('#invert')) !== invert) await page.click('#invert');
+    if (!invert) options.push('--no-invert');
+    // A case may change nothing the page sees; the kind chosen again makes it
+    // encode all the same.
+    await page.evaluate(() => document.getElementById('encode-kind').dispatchEvent(new Event('change')));
+    await waitForEncodes(before);
+
+    fs.rmSync(out, { recursive: true, force: true });
+    const reference = converterIn(folder, ['encode', ...names, '-o', `${out}/`, ...options]);
+    const made = await offered(page, '#encode-results');
+    assert.deepEqual(made.lines, reference.problems, `${title}: the refusals and warnings`);
+    const written = fs.existsSync(out) ? fs.readdirSync(out).sort() : [];
+    assert.deepEqual(made.files.map((file) => file.name).sort(), written, `${title}: the pictures made`);
+    for (const file of made.files) assert.ok(file.bytes.equals(fs.readFileSync(path.join(out, file.name))), `${title}: ${file.name}`);
   }
   assert.deepEqual(errors, []);
   await page.close();

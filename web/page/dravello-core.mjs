@@ -22,6 +22,24 @@ export const PackWriteResult = {
 };
 export const packChoices = { auto: 0, store: 1, lzss: 2, zlib: 3 };
 
+// What making a picture of artwork comes to (artwork/artwork_reader.h,
+// artwork/artwork_encoder.h, formats/picture_encoder.h,
+// artwork/bmp_reader.h), and encode's choices as the module takes them.
+export const ArtworkRead = { read: 0, notPngOrBmp: 1, pngFailed: 2, pngDataShort: 3, bmpFailed: 4, sideTooLarge: 5, tooManyPixels: 6, outOfMemory: 7 };
+export const ArtworkRefusal = { none: 0, transparency: 1, greys: 2, shape: 3 };
+export const EncodeResult = {
+  ok: 0, badShape: 1, widthNotMultiple: 2, wrongIconSize: 3, wrongSpriteHeight: 4, tooLarge: 5, transparentPixel: 6, badLevel: 7,
+  bufferTooSmall: 8,
+};
+export const BmpResult = {
+  ok: 0, badHeader: 1, unknownHeader: 2, runLengths: 3, compressed: 4, sideTooLarge: 5, tooLarge: 6, badOffset: 7,
+  badPalette: 8, badBitCount: 9, badMasks: 10, dataShort: 11,
+};
+export const encodeKinds = { pgd: 0, pid: 1, psp: 2 };
+export const masks = { auto: 0, on: 1, off: 2 };
+const encodeFlags = { invert: 4, pad: 16, strict: 32 };
+const artworkFields = ['read', 'bmpResult', 'refusal', 'encodeResult', 'kind', 'width', 'height', 'x', 'y', 'greys', 'greysX', 'greysY'];
+
 // The largest picture the page draws: its RGBA and a canvas of its size
 // must fit in a browser's memory. A larger one is "too large".
 export const largestPixels = 1 << 26;
@@ -199,12 +217,42 @@ export async function loadDravello(options = {}) {
     return { result, failed, bytes };
   }
 
+  // Makes the held artwork into the picture `choices` ask for ({ kind,
+  // depth, mask, pad, strict, invert }, by the converter's names): { fields,
+  // pngMessage, bytes }, `bytes` the file or null, `fields` what it came to
+  // (artworkFields).
+  function encodeArtwork(held, choices) {
+    const fieldsAt = module._DravelloAlloc(4 * artworkFields.length + 160 + 8);
+    if (fieldsAt === 0) return { fields: { read: ArtworkRead.outOfMemory }, pngMessage: '', bytes: null };
+    const messageAt = fieldsAt + 4 * artworkFields.length;
+    const outAt = messageAt + 160;
+    let flags = 0;
+    for (const name of ['invert', 'pad', 'strict']) if (choices[name]) flags |= encodeFlags[name];
+    const result = module._DravelloEncodeArtwork(held.at, held.size, encodeKinds[choices.kind], Number(choices.depth),
+      masks[choices.mask], flags, largestPixels, fieldsAt, messageAt, outAt, outAt + 4);
+    const values = module.HEAP32.subarray(fieldsAt >> 2, (fieldsAt >> 2) + artworkFields.length);
+    const fields = Object.fromEntries(artworkFields.map((name, index) => [name, values[index]]));
+    const message = u8().subarray(messageAt, messageAt + 160);
+    const pngMessage = new TextDecoder().decode(message.subarray(0, Math.max(message.indexOf(0), 0)));
+    let bytes = null;
+    if (result === 0) {
+      const at = u32(outAt);
+      bytes = u8().slice(at, at + u32(outAt + 4));
+      module._DravelloFree(at);
+    } else if (fields.read === 0 && fields.refusal === 0) {
+      fields.read = ArtworkRead.outOfMemory;
+    }
+    module._DravelloFree(fieldsAt);
+    return { fields, pngMessage, bytes };
+  }
+
   // The held bytes as a new array (for a test, or a download of the bytes).
   function bytesOf(held) {
     return u8().slice(held.at, held.at + held.size);
   }
 
   return {
-    hold, release, startsLikePack, looksLikePack, describe, rgba, png, readPack, checkPackName, writePack, bytesOf, module,
+    hold, release, startsLikePack, looksLikePack, describe, rgba, png, readPack, checkPackName, writePack, encodeArtwork,
+    bytesOf, module,
   };
 }

@@ -4,9 +4,9 @@
 // offered as a link that downloads it under the converter's name for it.
 import { codePage932 } from './code-page-932.mjs';
 import { packChoices, PackWriteResult } from './dravello-core.mjs';
-import { baseName } from './names.mjs';
+import { baseName, makeDistinct, stem } from './names.mjs';
 import { forEachInTurn, readBytes } from './reading.mjs';
-import { packNameFailure, packWriteFailure, reasonText } from './texts.mjs';
+import { artworkFailure, packNameFailure, packWriteFailure, reasonText } from './texts.mjs';
 
 const $ = (id) => document.getElementById(id);
 
@@ -32,8 +32,78 @@ function line(className, ...parts) {
   return paragraph;
 }
 
-// `words()` gives the words of the page's language.
-export function createMaking({ dravello, words }) {
+// The files the user chose, read once and held in the module's memory:
+// [{ name, held | null, readFailure }], in the order chosen.
+async function readChosen(dravello, files, words) {
+  const read = files.map((file) => ({ name: file.name, source: file, held: null, readFailure: null }));
+  await forEachInTurn(read, async (file) => {
+    const bytes = await readBytes(file.source);
+    if (bytes instanceof Error) file.readFailure = bytes.message;
+    else file.held = dravello.hold(bytes);
+    if (!file.held && !file.readFailure) file.readFailure = words().reasons.tooLarge;
+  });
+  return read;
+}
+
+const extensions = { pgd: '.pgd', pid: '.pid', psp: '.psp' };
+
+// `words()` gives the words of the page's language, `invert()` whether the
+// settings invert the levels.
+export function createMaking({ dravello, words, invert }) {
+  // The artwork to encode, in the order chosen, and what it made.
+  const artwork = [];
+  let made = [];
+
+  // Encode's choices as the controls stand, depth and mask only where the
+  // kind has them (the converter refuses them elsewhere).
+  function encodeChoices() {
+    const kind = $('encode-kind').value;
+    $('encode-depth').disabled = kind !== 'pgd';
+    if (kind !== 'pgd') $('encode-depth').value = '2';
+    const depth = $('encode-depth').value;
+    $('encode-mask').disabled = kind !== 'pgd' || depth !== '2';
+    if ($('encode-mask').disabled) $('encode-mask').value = 'auto';
+    return {
+      kind, depth, mask: $('encode-mask').value, pad: $('encode-pad').checked, strict: $('encode-strict').checked, invert: invert(),
+    };
+  }
+
+  // Every piece of artwork encoded under the choices, as one run of
+  // dravello encode over them into a folder: each named for its stem and
+  // the kind, names alike numbered; a line for each refusal and warning.
+  function encodeAll() {
+    const said = words();
+    const results = $('encode-results');
+    forget(results);
+    const choices = encodeChoices();
+    const names = makeDistinct(artwork.map((file) => stem(file.name) + extensions[choices.kind]));
+    made = [];
+    artwork.forEach((file, index) => {
+      if (file.readFailure) {
+        results.append(line('problem', `${file.name}: ${reasonText(said, ['cannotReadBecause', file.readFailure])}`));
+        return;
+      }
+      const outcome = dravello.encodeArtwork(file.held, choices);
+      const refused = artworkFailure(said, outcome);
+      if (refused !== null) {
+        results.append(line('problem', `${file.name}: ${refused}`));
+        return;
+      }
+      made.push(new File([outcome.bytes], names[index]));
+      results.append(line('made', downloadLink(outcome.bytes, names[index])));
+      const { greys, greysX, greysY } = outcome.fields;
+      if (greys > 0) results.append(line('warning', `${file.name}: ${said.encoding.greysWarning(greys, greysX, greysY)}`));
+    });
+    $('clear-artwork').disabled = artwork.length === 0;
+    $('add-to-pack').hidden = made.length === 0;
+    document.body.dataset.encodes = String(Number(document.body.dataset.encodes ?? 0) + 1);
+  }
+
+  function clearArtwork() {
+    for (const file of artwork) dravello.release(file.held);
+    artwork.length = 0;
+    encodeAll();
+  }
   // The files to pack, in the order chosen: { name, held | null, readFailure }.
   const packFiles = [];
 
@@ -49,16 +119,10 @@ export function createMaking({ dravello, words }) {
   }
 
   async function addPackFiles(files) {
-    const read = files.map((file) => ({ name: file.name, source: file, held: null, readFailure: null }));
-    await forEachInTurn(read, async (file) => {
-      const bytes = await readBytes(file.source);
-      if (bytes instanceof Error) file.readFailure = bytes.message;
-      else file.held = dravello.hold(bytes);
-      if (!file.held && !file.readFailure) file.readFailure = words().reasons.tooLarge;
-    });
-    packFiles.push(...read);
+    packFiles.push(...(await readChosen(dravello, files, words)));
     forget($('pack-result'));
     showPackFiles();
+    document.body.dataset.packFiles = String(packFiles.length);
   }
 
   function clearPack() {
@@ -100,17 +164,32 @@ export function createMaking({ dravello, words }) {
     return undefined;
   }
 
+  $('choose-artwork').addEventListener('click', () => $('artwork-files').click());
+  $('artwork-files').addEventListener('change', async (event) => {
+    const files = [...event.target.files];
+    event.target.value = '';
+    artwork.push(...(await readChosen(dravello, files, words)));
+    encodeAll();
+  });
+  $('clear-artwork').addEventListener('click', clearArtwork);
+  for (const id of ['encode-kind', 'encode-depth', 'encode-mask', 'encode-pad', 'encode-strict']) $(id).addEventListener('change', encodeAll);
+  $('add-to-pack').addEventListener('click', () => addPackFiles(made));
   $('choose-pack-files').addEventListener('click', () => $('pack-files').click());
   $('pack-files').addEventListener('change', async (event) => {
     const files = [...event.target.files];
     event.target.value = '';
     await addPackFiles(files);
-    document.body.dataset.packFiles = String(packFiles.length);
   });
   $('clear-pack').addEventListener('click', clearPack);
   $('make-pack').addEventListener('click', makePack);
   for (const id of ['pack-method', 'pack-output']) $(id).addEventListener('input', () => forget($('pack-result')));
   showPackFiles();
+  encodeChoices();
 
-  return { relabel: showPackFiles };
+  // After a change of language or of the settings' inversion.
+  function refresh() {
+    showPackFiles();
+    if (artwork.length > 0) encodeAll();
+  }
+  return { refresh };
 }

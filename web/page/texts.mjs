@@ -2,9 +2,18 @@
 // where the core's result codes become words for the user. The English
 // reasons are the converter's own (cli/messages.cpp), word for word, so that
 // the page and `dravello` tell the same problem alike.
-import { PackResult, PackWriteResult, PictureResult } from './dravello-core.mjs';
+import {
+  ArtworkRead, ArtworkRefusal, BmpResult, EncodeResult, PackResult, PackWriteResult, PictureResult,
+} from './dravello-core.mjs';
 
 const count = (n, locale) => n.toLocaleString(locale);
+
+// libpng's words, and the reader's own, that a Japanese page translates.
+const pngMessages = {
+  'the file ends early': 'ファイルが途中で終わっています',
+  'Not enough image data': '画像データが足りません',
+  'unexpected layout': '思いがけない並びです',
+};
 
 export const texts = {
   ja: {
@@ -60,6 +69,38 @@ export const texts = {
     keys: '← → Home End で画像を移動、Enter で開き、Esc で閉じます。',
     make: 'P/ECE のファイルを作る',
     makeNote: 'PNG・BMP の絵から画像を、ファイルからパックを、このブラウザーの中で作ります。dravello encode・dravello pack と同じバイト列になります。',
+    encodeHeading: '絵から画像を作る（dravello encode）',
+    encodeNote: 'グレー（R＝G＝B）はいちばん近い 4 階調（白・170・85・黒）に、それ以外の色と半分より透明な画素は透明になります。階調は表示設定の「0～3 を反転表示」に従います（オフなら --no-invert）。',
+    chooseArtwork: 'PNG・BMP ファイルを選ぶ…',
+    clearArtwork: 'リストを空にする',
+    addToPack: '作った画像をパックのリストに加える',
+    encodeKind: '種類',
+    encodeKinds: { pgd: 'PGD 画像', pid: 'PID アイコン（32 × 32、透明なし）', psp: 'PSP スプライト（高さ 8）' },
+    encodeDepth: '色数（PGD）',
+    encodeDepths: { 2: '4 階調（2 ビット）', 1: '2 階調（1 ビット）：白と透明が背景、ほかは前景' },
+    encodeMask: 'マスク（2 ビットの PGD）',
+    encodeMasks: { auto: '自動：透明な画素があれば付ける', on: '付ける', off: '付けない：透明な画素は断る' },
+    encodePad: '幅を 8 の倍数に広げる（透明、透明がなければ白の列で）',
+    encodeStrict: '4 階調の間のグレーを断る',
+    encoding: {
+      notArtwork: 'PNG でも BMP でもありません',
+      png: (message) => `PNG ファイルが壊れています（${pngMessages[message] ?? message}）`,
+      bmp: (why) => `BMP ファイルが壊れているか、対応していない形式です（${why}）`,
+      bmpWhy: {
+        tooLarge: '大きすぎます', badOffset: '画素の位置が正しくありません', badPalette: '正しくありません',
+        badBitCount: '画素のビット数が正しくありません', badMasks: 'ビットフィールドが正しくありません',
+        dataShort: '画像データが足りません', other: '知らない形式です',
+      },
+      beyondSide: (width, height) => `${width} × ${height} 画素あり、P/ECE の形式が持てる一辺 32767 を超えています`,
+      transparency: (x, y, icon) => `画素 (${x}, ${y}) が透明です（グレーでない色か、半分より透明）。${icon ? 'PID アイコンには透明がありません' : 'マスクを付けないと透明は持てません'}`,
+      greysRefused: (count, x, y) => `${count.toLocaleString('ja')} 個の画素が 4 階調の間のグレーです（最初は (${x}, ${y})）。「4 階調の間のグレーを断る」をオフにすれば、いちばん近い階調になります`,
+      greysWarning: (count, x, y) => `注意：${count.toLocaleString('ja')} 個の画素が 4 階調の間のグレーです（最初は (${x}, ${y})）。それぞれいちばん近い階調にしました`,
+      widthNotMultiple: (width) => `幅 ${width} が 8 の倍数ではありません（「幅を 8 の倍数に広げる」で広げられます）`,
+      iconSize: (width, height) => `PID アイコンは 32 × 32 画素ですが、この絵は ${width} × ${height} です`,
+      spriteHeight: (height) => `PSP スプライトは高さ 8 画素ですが、この絵は ${height} です`,
+      transparentPixel: (x, y) => `画素 (${x}, ${y}) が透明です`,
+      cannotEncode: (code) => `画像にできません（エラー ${code}）`,
+    },
     packHeading: 'パックを作る（dravello pack）',
     choosePackFiles: 'パックに入れるファイルを選ぶ…',
     packMethod: '格納方式',
@@ -153,6 +194,37 @@ export const texts = {
     keys: '← → Home End move between pictures, Enter opens one, Esc closes it.',
     make: 'Make P/ECE files',
     makeNote: 'Pictures from PNG or BMP artwork and packs from files, made inside this browser: the same bytes as dravello encode and dravello pack.',
+    encodeHeading: 'Pictures from artwork (dravello encode)',
+    encodeNote: 'A grey (red = green = blue) becomes the nearest of the four levels (white, 170, 85, black); any other colour, and a pixel less than half opaque, is transparent. The levels follow "Invert levels 0-3" in the settings (--no-invert when it is off).',
+    chooseArtwork: 'Choose PNG or BMP files…',
+    clearArtwork: 'Empty the list',
+    addToPack: 'Add the pictures made to the pack\'s list',
+    encodeKind: 'Kind',
+    encodeKinds: { pgd: 'PGD picture', pid: 'PID icon (32 × 32, no transparency)', psp: 'PSP sprite (8 high)' },
+    encodeDepth: 'Depth (PGD)',
+    encodeDepths: { 2: '2 bits (4 levels)', 1: '1 bit: white and transparent the background, the rest the foreground' },
+    encodeMask: 'Mask (2-bit PGD)',
+    encodeMasks: { auto: 'auto: when some pixel is transparent', on: 'on', off: 'off: transparent pixels refused' },
+    encodePad: 'Widen to a multiple of 8 (transparent, or white, columns)',
+    encodeStrict: 'Refuse greys between the four levels',
+    encoding: {
+      notArtwork: 'not a PNG or BMP file',
+      png: (message) => `damaged PNG file (${message})`,
+      bmp: (why) => `damaged or unsupported BMP file (${why})`,
+      bmpWhy: {
+        tooLarge: 'too large', badOffset: 'bad offset', badPalette: 'invalid', badBitCount: 'bad bpp', badMasks: 'bad masks',
+        dataShort: 'not enough image data', other: 'unknown image type',
+      },
+      beyondSide: (width, height) => `the picture is ${width} x ${height} pixels, beyond the 32767 a side that the handheld's formats hold`,
+      transparency: (x, y, icon) => `pixel (${x}, ${y}) is transparent (a colour that is no grey, or alpha below half), and ${icon ? 'a PID icon has no transparency' : '--mask off leaves no mask plane'}`,
+      greysRefused: (count, x, y) => `${count} pixels are greys between the four levels (the first at (${x}, ${y})); without --strict each is taken to the nearest level`,
+      greysWarning: (count, x, y) => `warning: ${count} pixels are greys between the four levels (the first at (${x}, ${y})), each taken to the nearest`,
+      widthNotMultiple: (width) => `the width ${width} is not a multiple of 8 (--pad widens it)`,
+      iconSize: (width, height) => `a PID icon is 32 x 32 pixels, this picture is ${width} x ${height}`,
+      spriteHeight: (height) => `a PSP sprite is 8 pixels high, this picture is ${height}`,
+      transparentPixel: (x, y) => `pixel (${x}, ${y}) is transparent`,
+      cannotEncode: (code) => `cannot be encoded (error ${code})`,
+    },
     packHeading: 'A pack (dravello pack)',
     choosePackFiles: 'Choose files to pack…',
     packMethod: 'Method',
@@ -259,6 +331,72 @@ export function packWriteFailure(words, result) {
       return words.packing.tooLarge;
     default:
       return words.packing.failed(result);
+  }
+}
+
+// Why artwork was not made into a picture ({ fields, pngMessage } of the
+// module), as the converter words it; null when it was.
+export function artworkFailure(words, { fields, pngMessage }) {
+  const said = words.encoding;
+  switch (fields.read) {
+    case ArtworkRead.read:
+      break;
+    case ArtworkRead.pngFailed:
+      return said.png(pngMessage);
+    case ArtworkRead.pngDataShort:
+      return said.png('Not enough image data');
+    case ArtworkRead.bmpFailed:
+      return said.bmp(said.bmpWhy[bmpWhy(fields.bmpResult)]);
+    case ArtworkRead.sideTooLarge:
+      return said.beyondSide(fields.width, fields.height);
+    case ArtworkRead.tooManyPixels:
+    case ArtworkRead.outOfMemory:
+      return words.reasons.tooLarge;
+    default:
+      return said.notArtwork;
+  }
+  switch (fields.refusal) {
+    case ArtworkRefusal.none:
+      return null;
+    case ArtworkRefusal.transparency:
+      return said.transparency(fields.x, fields.y, fields.kind === 1);
+    case ArtworkRefusal.greys:
+      return said.greysRefused(fields.greys, fields.x, fields.y);
+    default:
+      break;
+  }
+  switch (fields.encodeResult) {
+    case EncodeResult.widthNotMultiple:
+      return said.widthNotMultiple(fields.width);
+    case EncodeResult.wrongIconSize:
+      return said.iconSize(fields.width, fields.height);
+    case EncodeResult.wrongSpriteHeight:
+      return said.spriteHeight(fields.height);
+    case EncodeResult.tooLarge:
+      return said.beyondSide(fields.width, fields.height);
+    case EncodeResult.transparentPixel:
+      return said.transparentPixel(fields.x, fields.y);
+    default:
+      return said.cannotEncode(fields.encodeResult);
+  }
+}
+
+function bmpWhy(result) {
+  switch (result) {
+    case BmpResult.tooLarge:
+      return 'tooLarge';
+    case BmpResult.badOffset:
+      return 'badOffset';
+    case BmpResult.badPalette:
+      return 'badPalette';
+    case BmpResult.badBitCount:
+      return 'badBitCount';
+    case BmpResult.badMasks:
+      return 'badMasks';
+    case BmpResult.dataShort:
+      return 'dataShort';
+    default:
+      return 'other';
   }
 }
 

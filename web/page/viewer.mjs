@@ -20,6 +20,7 @@ const flags = ['invert', 'icons', 'sprites', 'checkerboard'];
 const phone = matchMedia('(max-width: 760px)');
 
 let dravello;
+let making;
 let library;
 let gallery;
 let words;
@@ -450,9 +451,11 @@ let pendingColour = null;
 // now and the others when they are next seen.
 async function changeSettings(change, started = performance.now()) {
   const recognition = ('icons' in change && change.icons !== settings.icons) || ('sprites' in change && change.sprites !== settings.sprites);
+  const inversion = 'invert' in change && change.invert !== settings.invert;
   settings = { ...settings, ...change };
   keepSettings();
   showSettings();
+  if (inversion) making.refresh();
   gallery.redraw();
   if (recognition) refresh();
   else showView();
@@ -590,6 +593,7 @@ function wire() {
     }
     applyLanguage(language);
     gallery.relabel();
+    making.refresh();
     refresh();
     await rendered(performance.now());
   });
@@ -608,7 +612,7 @@ async function start() {
   ready = loadDravello().then((module) => {
     dravello = module;
     library = createLibrary(dravello);
-    createMaking({ dravello, words: () => words });
+    making = createMaking({ dravello, words: () => words, invert: () => settings.invert });
     gallery = createGallery($('gallery'), {
       draw,
       label: pictureLabel,
