@@ -232,7 +232,7 @@ async function openMany(folder) {
   const session = await openBrowser({ viewport: { width: 1280, height: 900 } });
   try {
     const runs = [];
-    for (let run = 0; run < 3; ++run) {
+    for (let run = 0; run < 5; ++run) {
       const { page } = await openPage(session, '?icons=1&sprites=1&invert=1&transparent=00ff00&checkerboard=0');
       const alone = await readAlone(page, files);
       await watchOpening(page);
@@ -294,10 +294,12 @@ if (manyFolder) {
   const many = await openMany(manyFolder);
   const pick = (key) => median(many.runs.map((run) => run[key]));
   const last = many.runs[many.runs.length - 1];
-  console.log(`\nOpening ${many.files} small files at once in Chromium, median of ${many.runs.length} (each in a new page):`);
+  console.log(`\nOpening ${many.files} small files at once in Chromium, medians of ${many.runs.length} runs (each in a new page):`);
   console.log(`  reading them alone in the same page: ${pick('alone').toFixed(0)} ms (the limit)`);
-  console.log(`  the first picture painted after ${pick('first').toFixed(0)} ms (${(pick('first') / pick('alone')).toFixed(2)}x the limit)`);
-  console.log(`  all open, the gallery laid out and the pictures on the screen painted after ${pick('all').toFixed(0)} ms (${(pick('all') / pick('alone')).toFixed(2)}x the limit)`);
+  // Each run's times over its own limit: the machine's load moves both alike.
+  const ratio = (key) => median(many.runs.map((run) => run[key] / run.alone)).toFixed(2);
+  console.log(`  the first picture painted after ${pick('first').toFixed(0)} ms (${ratio('first')}x the limit)`);
+  console.log(`  all open, the gallery laid out and the pictures on the screen painted after ${pick('all').toFixed(0)} ms (${ratio('all')}x the limit)`);
   console.log(`  ${last.pictures} pictures, a page ${last.height} px high; "Reading..." shown ${pick('progress')} times; the longest task ${pick('longest').toFixed(0)} ms (${pick('longTasks')} over 50 ms)`);
   console.log('  with them open, from a settings change to the pictures on the screen repainted:');
   for (const name of Object.keys(last.changes)) {

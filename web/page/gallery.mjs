@@ -34,15 +34,22 @@ export function createGallery(container, { draw, label, onChoose }) {
     canvas.dataset.drawn = '';
   }
 
-  const observer = new IntersectionObserver((entries) => {
-    for (const entry of entries) {
-      if (entry.isIntersecting) {
-        onScreen.add(entry.target);
-        paint(entry.target);
-      } else {
-        onScreen.delete(entry.target);
-      }
+  function seen(canvas, near) {
+    if (near) {
+      onScreen.add(canvas);
+      paint(canvas);
+    } else {
+      onScreen.delete(canvas);
     }
+  }
+
+  // A tile far from the screen is neither laid out nor painted
+  // (content-visibility: auto), and the browser tells when that changes:
+  // the canvas is drawn then. A browser that does not tell watches each
+  // canvas for itself.
+  const told = typeof ContentVisibilityAutoStateChangeEvent === 'function';
+  const observer = told ? null : new IntersectionObserver((entries) => {
+    for (const entry of entries) seen(entry.target, entry.isIntersecting);
   }, { rootMargin: '200px 0px' });
 
   function tileOf(picture) {
@@ -74,7 +81,8 @@ export function createGallery(container, { draw, label, onChoose }) {
     tile.nameText = name;
     tile.addEventListener('click', () => onChoose(picture, true));
     setLabel(tile);
-    observer.observe(canvas);
+    if (observer) observer.observe(canvas);
+    else tile.addEventListener('contentvisibilityautostatechange', (event) => seen(canvas, !event.skipped));
     tiles.set(picture.id, tile);
     return tile;
   }
@@ -83,8 +91,8 @@ export function createGallery(container, { draw, label, onChoose }) {
   // picture's tile and each group's section: only the tiles that come or go
   // are put in or taken out (the order of the others never changes, names
   // being sorted), so that neither a gallery growing while files are read
-  // nor a change of the settings lays every tile out anew. Tiles of
-  // pictures no longer shown are dropped.
+  // nor a change of the settings lays every tile out anew. A tile whose
+  // picture the settings leave out is kept for when they take it in again.
   const sections = new Map();  // group key -> { section, heading, note, list, tiles }
 
   function sectionOf(group) {
@@ -138,12 +146,7 @@ export function createGallery(container, { draw, label, onChoose }) {
       known.tiles = wanted;
       shown.push(known.section);
     }
-    for (const [id, tile] of tiles) {
-      if (kept.has(id)) continue;
-      observer.unobserve(tile.canvas);
-      onScreen.delete(tile.canvas);
-      tiles.delete(id);
-    }
+    for (const [id, tile] of tiles) if (!kept.has(id)) onScreen.delete(tile.canvas);
     const keys = new Set(groups.map((group) => group.key));
     for (const key of sections.keys()) if (!keys.has(key)) sections.delete(key);
     const same = container.children.length === shown.length && shown.every((section, index) => container.children[index] === section);
@@ -175,5 +178,14 @@ export function createGallery(container, { draw, label, onChoose }) {
     return tiles.get(picture.id) ?? null;
   }
 
-  return { show, relabel, redraw, tile, paintNow: paint };
+  // Everything open was closed.
+  function clear() {
+    for (const known of tiles.values()) observer?.unobserve(known.canvas);
+    tiles.clear();
+    onScreen.clear();
+    sections.clear();
+    container.replaceChildren();
+  }
+
+  return { show, relabel, redraw, tile, clear };
 }

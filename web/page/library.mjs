@@ -22,6 +22,7 @@ import { entryFailure, packFailure, pictureFailure } from './texts.mjs';
 //   { id, name, held, description, file, entryName }
 export function createLibrary(dravello) {
   const argumentsOpen = [];
+  const argumentsByName = new Map();  // "folder:NAME" or "file:NAME" -> argument
   const keys = new Set();
   let nextId = 0;
 
@@ -101,10 +102,12 @@ export function createLibrary(dravello) {
   function add(chosen, folders = []) {
     const added = [];
     const argumentNamed = (name, folder) => {
-      let argument = argumentsOpen.find((open) => open.folder === folder && open.name === name);
+      const key = `${folder ? 'folder' : 'file'}:${name}`;
+      let argument = argumentsByName.get(key);
       if (!argument) {
         argument = { name, folder, files: [] };
         argumentsOpen.push(argument);
+        argumentsByName.set(key, argument);
       }
       return argument;
     };
@@ -136,6 +139,7 @@ export function createLibrary(dravello) {
       }
     }
     argumentsOpen.length = 0;
+    argumentsByName.clear();
     keys.clear();
   }
 

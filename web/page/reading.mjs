@@ -2,7 +2,7 @@
 
 // Files read at once: enough to keep the browser's reads busy, few enough
 // that a folder of large files is not all in memory twice.
-const parallelReads = 16;
+const parallelReads = 32;
 
 // A blob's bytes, or the Error the browser gave for them.
 export function readBytes(blob) {

@@ -232,6 +232,10 @@ function closeView() {
   if (selected) gallery.tile(selected).focus();
 }
 
+// What the view shows now: the picture, the settings and the words it was
+// drawn with; it is drawn again only when one of them changes.
+let viewShows = null;
+
 function showView() {
   const picture = viewOpen ? selected : null;
   const view = $('view');
@@ -239,12 +243,17 @@ function showView() {
   $('main').classList.toggle('viewing', Boolean(picture));
   document.body.classList.toggle('full-view', Boolean(picture) && phone.matches);
   const large = $('large');
+  const index = survey.pictures.indexOf(picture);
+  $('previous').disabled = index <= 0;
+  $('next').disabled = index >= survey.pictures.length - 1;
   if (!picture) {
     delete large.dataset.name;
+    viewShows = null;
     return;
   }
+  if (viewShows && viewShows.picture === picture && viewShows.settings === settings && viewShows.words === words) return;
+  viewShows = { picture, settings, words };
   const { description } = picture;
-  const index = survey.pictures.indexOf(picture);
   $('view-name').textContent = picture.name;
   large.dataset.name = picture.name;
   large.setAttribute('aria-label', pictureLabel(picture));
@@ -266,8 +275,6 @@ function showView() {
     dd.textContent = value;
     return [dt, dd];
   }));
-  $('previous').disabled = index <= 0;
-  $('next').disabled = index >= survey.pictures.length - 1;
 }
 
 function showZoom() {
@@ -578,6 +585,7 @@ function wire() {
   $('clear').addEventListener('click', async () => {
     const started = performance.now();
     library.clear();
+    gallery.clear();
     selected = null;
     viewOpen = false;
     refresh();
