@@ -49,9 +49,10 @@ done
 for sum in "$name.zip.sha256" "$web.zip.sha256"; do
   (cd "$work/first-dist" && sha256sum --quiet -c "$sum") || fail "$sum does not verify"
 done
-# The web zip is the built page in one folder: its page and module at least.
+# The web zip is the built page in one folder: its page and module at least,
+# and what keeps it working offline and installed.
 web_listed=$(unzip -Z1 "$work/first-dist/$web.zip")
-for page_file in index.html dravello.mjs dravello.wasm; do
+for page_file in index.html dravello.mjs dravello.wasm sw.js manifest.webmanifest; do
   grep -qxF "$web/$page_file" <<<"$web_listed" || fail "$web.zip holds no $page_file"
 done
 

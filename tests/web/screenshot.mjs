@@ -18,11 +18,12 @@ try {
   await page.setInputFiles('#files', files);
   renders = await waitForRender(page, renders);
   await page.click('#gallery canvas[data-name="masked.pgd"]');
-  await page.selectOption('#zoom', '4');
+  await page.selectOption('#zoom', '3');
   await page.click('#checkerboard');
   await waitForRender(page, renders);
   await page.evaluate(() => scrollTo(0, 0));
-  await page.screenshot({ path: output, fullPage: true });
+  // The window as a user sees it: the gallery and the view beside it.
+  await page.screenshot({ path: output });
   console.log(`Wrote ${output}`);
 } finally {
   await session.close();
