@@ -1,7 +1,9 @@
 // The gallery: one tile a picture, made once while its file is open, and
-// its canvas drawn only when it comes near the screen. A settings change
-// draws again the canvases on the screen at once and the others when they
-// are next seen.
+// its canvas drawn only when it comes near the screen: after each layout and
+// each scroll the tiles near the screen are found by halving their list
+// (thousands of tiles watched one by one cost more than drawing them). A
+// settings change draws again the canvases on the screen at once and the
+// others when they are next seen.
 
 // A tile's picture box, in CSS pixels.
 export const thumbWidth = 128;
@@ -24,7 +26,6 @@ export function fittedSize(width, height, boxWidth, boxHeight, leastHeight = 0) 
 // current settings; label(picture) is its accessible name.
 export function createGallery(container, { draw, label, onChoose }) {
   const tiles = new Map();  // picture id -> tile
-  const onScreen = new Set();  // canvases near the screen
   let version = 0;  // of the settings the canvases are drawn with
 
   function paint(canvas) {
@@ -34,23 +35,42 @@ export function createGallery(container, { draw, label, onChoose }) {
     canvas.dataset.drawn = '';
   }
 
-  function seen(canvas, near) {
-    if (near) {
-      onScreen.add(canvas);
-      paint(canvas);
-    } else {
-      onScreen.delete(canvas);
+  // The tiles in the gallery's order, as show laid them out.
+  let order = [];
+  // Drawing reaches this far beyond the screen, above and below.
+  const margin = 300;
+
+  // Draws the canvases of the tiles on or near the screen: the first is
+  // found by halving (the tiles go down the page in order), the rest
+  // follow it until one lies below.
+  function paintNearScreen() {
+    let low = 0;
+    let high = order.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (order[middle].getBoundingClientRect().bottom < -margin) low = middle + 1;
+      else high = middle;
+    }
+    for (let at = low; at < order.length; ++at) {
+      const box = order[at].getBoundingClientRect();
+      if (box.top > innerHeight + margin) break;
+      if (box.height > 0) paint(order[at].canvas);
     }
   }
 
-  // A tile far from the screen is neither laid out nor painted
-  // (content-visibility: auto), and the browser tells when that changes:
-  // the canvas is drawn then. A browser that does not tell watches each
-  // canvas for itself.
-  const told = typeof ContentVisibilityAutoStateChangeEvent === 'function';
-  const observer = told ? null : new IntersectionObserver((entries) => {
-    for (const entry of entries) seen(entry.target, entry.isIntersecting);
-  }, { rootMargin: '200px 0px' });
+  let queued = false;
+  function paintSoon() {
+    if (queued) return;
+    queued = true;
+    requestAnimationFrame(() => {
+      queued = false;
+      paintNearScreen();
+    });
+  }
+  addEventListener('scroll', paintSoon, { passive: true });
+  // The gallery grows, shrinks or takes another width (the view opens or
+  // closes beside it, the window changes).
+  new ResizeObserver(paintSoon).observe(container);
 
   function tileOf(picture) {
     let tile = tiles.get(picture.id);
@@ -81,8 +101,6 @@ export function createGallery(container, { draw, label, onChoose }) {
     tile.nameText = name;
     tile.addEventListener('click', () => onChoose(picture, true));
     setLabel(tile);
-    if (observer) observer.observe(canvas);
-    else tile.addEventListener('contentvisibilityautostatechange', (event) => seen(canvas, !event.skipped));
     tiles.set(picture.id, tile);
     return tile;
   }
@@ -94,6 +112,7 @@ export function createGallery(container, { draw, label, onChoose }) {
   // nor a change of the settings lays every tile out anew. A tile whose
   // picture the settings leave out is kept for when they take it in again.
   const sections = new Map();  // group key -> { section, heading, note, list, tiles }
+  const sectionKeys = new Map();  // section -> group key
 
   function sectionOf(group) {
     let known = sections.get(group.key);
@@ -108,6 +127,7 @@ export function createGallery(container, { draw, label, onChoose }) {
     section.append(heading, note, list);
     known = { section, heading, note, list, tiles: [] };
     sections.set(group.key, known);
+    sectionKeys.set(section, group.key);
     return known;
   }
 
@@ -146,11 +166,16 @@ export function createGallery(container, { draw, label, onChoose }) {
       known.tiles = wanted;
       shown.push(known.section);
     }
-    for (const [id, tile] of tiles) if (!kept.has(id)) onScreen.delete(tile.canvas);
+    order = shown.flatMap((section) => sections.get(sectionKeys.get(section)).tiles);
     const keys = new Set(groups.map((group) => group.key));
-    for (const key of sections.keys()) if (!keys.has(key)) sections.delete(key);
+    for (const [key, known] of sections) {
+      if (keys.has(key)) continue;
+      sections.delete(key);
+      sectionKeys.delete(known.section);
+    }
     const same = container.children.length === shown.length && shown.every((section, index) => container.children[index] === section);
     if (!same) container.replaceChildren(...shown);
+    paintSoon();
   }
 
   function setLabel(tile) {
@@ -171,7 +196,7 @@ export function createGallery(container, { draw, label, onChoose }) {
   function redraw() {
     version += 1;
     for (const tile of tiles.values()) delete tile.canvas.dataset.drawn;
-    for (const canvas of onScreen) paint(canvas);
+    paintNearScreen();
   }
 
   function tile(picture) {
@@ -180,10 +205,10 @@ export function createGallery(container, { draw, label, onChoose }) {
 
   // Everything open was closed.
   function clear() {
-    for (const known of tiles.values()) observer?.unobserve(known.canvas);
     tiles.clear();
-    onScreen.clear();
+    order = [];
     sections.clear();
+    sectionKeys.clear();
     container.replaceChildren();
   }
 

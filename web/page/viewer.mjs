@@ -454,16 +454,19 @@ async function openNow(chosen, folders, started) {
 let pendingColour = null;
 
 // Applies a change of the settings: a change of what is recognised lays
-// the gallery out again; any change draws the pictures on the screen again
-// now and the others when they are next seen.
+// the gallery out again (the pictures shown keep their pixels); a change of
+// how pictures are drawn draws the pictures on the screen again now and the
+// others when they are next seen.
 async function changeSettings(change, started = performance.now()) {
-  const recognition = ('icons' in change && change.icons !== settings.icons) || ('sprites' in change && change.sprites !== settings.sprites);
-  const inversion = 'invert' in change && change.invert !== settings.invert;
+  const changed = (flag) => flag in change && change[flag] !== settings[flag];
+  const recognition = changed('icons') || changed('sprites');
+  const drawing = changed('invert') || changed('checkerboard') || changed('transparent');
+  const inversion = changed('invert');
   settings = { ...settings, ...change };
   keepSettings();
   showSettings();
   if (inversion) making.refresh();
-  gallery.redraw();
+  if (drawing) gallery.redraw();
   if (recognition) refresh();
   else showView();
   await rendered(started);
