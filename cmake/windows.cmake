@@ -24,6 +24,7 @@ add_library(dravello_plugin SHARED
   ${DRAVELLO_IMAGE_PLUGIN_SOURCES}
   ${PROJECT_SOURCE_DIR}/platform/platform_win32.cpp
   ${PROJECT_SOURCE_DIR}/settings/settings_store.cpp
+  ${PROJECT_SOURCE_DIR}/settings/stored_settings.cpp
   ${PROJECT_SOURCE_DIR}/settings/settings_dialog.cpp
   ${PROJECT_SOURCE_DIR}/settings/settings_dialog_swatch.cpp
   ${PROJECT_SOURCE_DIR}/settings/settings_dialog_notice.cpp
@@ -39,13 +40,17 @@ else()
 endif()
 math(EXPR DRAVELLO_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
 
-# dravello_plugin_dll(TARGET NAME): a plug-in DLL as hosts load it, NAME.spi
-# or NAME.sph in the build folder.
+# dravello_plugin_dll(TARGET NAME [SUFFIX]): a plug-in DLL as hosts load it,
+# NAME.spi or NAME.sph (or NAME with SUFFIX) in the build folder.
 function(dravello_plugin_dll target name)
+  set(suffix ${DRAVELLO_PLUGIN_SUFFIX})
+  if(ARGC GREATER 2)
+    set(suffix ${ARGV2})
+  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
   set_target_properties(${target} PROPERTIES
-    OUTPUT_NAME ${name} PREFIX "" SUFFIX ${DRAVELLO_PLUGIN_SUFFIX}
+    OUTPUT_NAME ${name} PREFIX "" SUFFIX ${suffix}
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   # No runtime DLLs beside the plug-in: the C and C++ runtimes are linked in.
   target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at)
@@ -104,11 +109,13 @@ set(ZLIB_INCLUDE_DIR ${DRAVELLO_STATIC_ZLIB_FOLDER}/../include CACHE PATH "" FOR
 find_package(PNG REQUIRED)
 add_subdirectory(png)
 add_subdirectory(cli)
+# The WIC decoder and thumbnail handler.
+add_subdirectory(wic)
 
 # The test host and the tests; a release build (BUILD_TESTING off) makes the
 # DLLs alone.
 if(BUILD_TESTING)
-  foreach(part testhost tests/wine bench)
+  foreach(part testhost tests/wine tests/wic bench)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${part}/CMakeLists.txt)
       add_subdirectory(${part})
     endif()
