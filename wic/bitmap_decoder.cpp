@@ -11,6 +11,7 @@
 
 #include <new>
 
+#include "formats/picture_colours.h"
 #include "formats/picture_decoder.h"
 #include "settings/plugin_settings.h"
 #include "settings/stored_settings.h"
@@ -27,13 +28,13 @@ const double kDotsPerInch = 96.0;
 // those the plug-in gives a viewer, opaque, but for the transparent entry of
 // a picture with transparency, which keeps its colour at alpha 0.
 UINT PaletteColours(const PictureDescription& picture, WICColor* colours) {
-  const UINT count = static_cast<UINT>(picture.usedEntries);
+  const PictureColours chosen = PictureColoursOf(picture, true);
+  UINT count = static_cast<UINT>(picture.usedEntries);
+  if (count > static_cast<UINT>(kPictureColourCount)) count = kPictureColourCount;
   for (UINT entry = 0; entry < count; ++entry) {
-    const RgbQuad& quad = picture.palette[entry];
-    WICColor alpha = 0xFF000000u;
-    if (entry == static_cast<UINT>(kTransparentIndex) && PictureHasTransparency(picture)) alpha = 0;
-    colours[entry] = alpha | (static_cast<WICColor>(quad.red) << 16) |
-                     (static_cast<WICColor>(quad.green) << 8) | quad.blue;
+    const PictureColour& colour = chosen.entry[entry];
+    colours[entry] = (static_cast<WICColor>(colour.alpha) << 24) | (static_cast<WICColor>(colour.red) << 16) |
+                     (static_cast<WICColor>(colour.green) << 8) | colour.blue;
   }
   return count;
 }
