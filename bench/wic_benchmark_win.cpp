@@ -56,7 +56,7 @@ double DecodeOnce(IWICImagingFactory* factory, const std::wstring& path, const C
   ComPtr<IStream> stream;
   if (start == kKnownDecoder) {
     Bytes bytes;
-    if (!ReadFileBytes(path, &bytes)) return -1;
+    if (!ReadWideFile(path, &bytes)) return -1;
     stream = StreamOf(bytes);
   }
   const double begin = Now();
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && strcmp(argv[2], "--runs") == 0) runs = atoi(argv[3]);
   ComThread com;
   ComPtr<IWICImagingFactory> factory = NewFactory();
-  const std::wstring folder = MakeScratchFolder();
+  const std::wstring folder = MakeWideScratchFolder();
   if (!factory || folder.empty()) {
     fprintf(stderr, "no WIC factory or no scratch folder\n");
     return 1;
@@ -163,9 +163,9 @@ int main(int argc, char** argv) {
   for (const Source& source : sources) {
     const std::wstring picture =
         folder + L"\\" + std::wstring(source.file, source.file + strlen(source.file));
-    if (!WriteFileBytes(picture, source.bytes) || ConvertedPng(picture, picture + L".png", L"").empty()) {
+    if (!WriteWideFile(picture, source.bytes) || ConvertedPng(picture, picture + L".png", L"").empty()) {
       fprintf(stderr, "%s: the picture or its PNG could not be written\n", source.name);
-      RemoveScratchFolder(folder);
+      RemoveWideFolder(folder);
       return 1;
     }
     cases.push_back({source.name, picture, picture + L".png"});
@@ -179,6 +179,6 @@ int main(int argc, char** argv) {
         for (const bool converted : {false, true})
           ok = ok && Measure(factory.Get(), measured, start, converted);
   }
-  RemoveScratchFolder(folder);
+  RemoveWideFolder(folder);
   return ok ? 0 : 1;
 }

@@ -34,17 +34,17 @@ class WicDecoderTest : public testing::Test {
   void SetUp() override {
     factory_ = NewFactory();
     ASSERT_TRUE(factory_) << "no WIC factory";
-    folder_ = MakeScratchFolder();
+    folder_ = MakeWideScratchFolder();
     ASSERT_FALSE(folder_.empty());
     for (const SamplePicture& sample : BuildSamplePictures()) {
       const std::wstring path = folder_ + L"\\" + Wide(sample.fileName);
-      ASSERT_TRUE(WriteFileBytes(path, sample.bytes));
+      ASSERT_TRUE(WriteWideFile(path, sample.bytes));
       samples_.push_back({sample.fileName, path, sample.bytes});
     }
   }
   void TearDown() override {
     DeleteSettings();
-    RemoveScratchFolder(folder_);
+    RemoveWideFolder(folder_);
   }
 
   const Sample& Named(const std::string& name) {
@@ -164,7 +164,7 @@ TEST_F(WicDecoderTest, DamagedAndForeignFilesAreRefused) {
   for (const auto& damaged : cases) {
     SCOPED_TRACE(damaged.what);
     const std::wstring path = folder_ + L"\\damaged-" + std::to_wstring(++index) + L".pgd";
-    ASSERT_TRUE(WriteFileBytes(path, damaged.bytes));
+    ASSERT_TRUE(WriteWideFile(path, damaged.bytes));
     EXPECT_TRUE(FAILED(DecodeFile(factory_.Get(), path).result));
     EXPECT_TRUE(FAILED(DecodeBytes(factory_.Get(), damaged.bytes).result));
     HRESULT result = S_OK;
@@ -183,11 +183,11 @@ TEST_F(WicDecoderTest, AFileAnotherFormatKnowsBySignatureIsLeftToIt) {
   ASSERT_TRUE(WriteSettings(kEverything, kGreen));
   const std::wstring png = ConverterPng(Named("mono.pgd").path, L"");
   Bytes bytes;
-  ASSERT_TRUE(ReadFileBytes(png, &bytes));
+  ASSERT_TRUE(ReadWideFile(png, &bytes));
   const WicPicture expected = DecodeFile(factory_.Get(), png);
   bytes.resize((bytes.size() / 24 + 1) * 24, 0);
   const std::wstring padded = folder_ + L"\\padded.psp";
-  ASSERT_TRUE(WriteFileBytes(padded, bytes));
+  ASSERT_TRUE(WriteWideFile(padded, bytes));
   const WicPicture got = DecodeFile(factory_.Get(), padded);
   EXPECT_TRUE(got.container == GUID_ContainerFormatPng);
   ExpectSamePicture(expected, got);
@@ -354,10 +354,3 @@ TEST_F(WicDecoderTest, CopyPixelsHonoursEveryRectangleAndStride) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (argc > 1) converterPath = std::wstring(argv[1], argv[1] + strlen(argv[1]));
-  ComThread com;
-  return RUN_ALL_TESTS();
-}

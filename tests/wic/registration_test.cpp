@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/wic/wic_probe.h"
 #include "wic/wic_ids.h"
 
 namespace {
@@ -148,23 +149,8 @@ bool LoadSnapshot(Snapshot* snapshot) {
 }
 
 // regsvr32 with `options`, silently; its exit status.
-DWORD Regsvr32(const std::wstring& options) {
-  std::wstring commandLine = L"regsvr32.exe /s " + options + L" \"" + dllPath + L"\"";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process))
-    return static_cast<DWORD>(-1);
-  DWORD status = static_cast<DWORD>(-1);
-  if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0 ||
-      !GetExitCodeProcess(process.hProcess, &status)) {
-    TerminateProcess(process.hProcess, 1);
-    status = static_cast<DWORD>(-1);
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return status;
+int Regsvr32(const std::wstring& options) {
+  return RunProgram(L"regsvr32.exe /s " + options + L" \"" + dllPath + L"\"");
 }
 
 std::wstring GuidText(REFGUID guid) {
@@ -291,7 +277,7 @@ TEST(Registration, WritesTheDecodersKeysAndNothingElse) {
         << "): remove build/wineprefix for a fresh one";
   ASSERT_TRUE(SaveSnapshot(before));
 
-  ASSERT_EQ(0u, Regsvr32(L""));
+  ASSERT_EQ(0, Regsvr32(L""));
   const Snapshot after = TakeSnapshot();
   EXPECT_EQ("", Lines(Difference(before, after))) << "registration changed or removed these";
   std::vector<std::wstring> added = Difference(after, before);
@@ -303,7 +289,7 @@ TEST(Registration, WritesTheDecodersKeysAndNothingElse) {
   EXPECT_EQ(Lines(ExpectedLines()), Lines(added));
 
   // Registering again changes nothing.
-  ASSERT_EQ(0u, Regsvr32(L""));
+  ASSERT_EQ(0, Regsvr32(L""));
   const Snapshot again = TakeSnapshot();
   EXPECT_EQ("", Lines(Difference(again, after)));
   EXPECT_EQ("", Lines(Difference(after, again)));
@@ -313,7 +299,7 @@ TEST(Registration, UnregisteringLeavesTheRegistryAsItWas) {
   if (mode != "unregister") GTEST_SKIP() << "registering";
   Snapshot before;
   ASSERT_TRUE(LoadSnapshot(&before)) << "no registry kept by the registering test";
-  ASSERT_EQ(0u, Regsvr32(L"/u"));
+  ASSERT_EQ(0, Regsvr32(L"/u"));
   const Snapshot after = TakeSnapshot();
   EXPECT_EQ("", Lines(Difference(after, before))) << "left behind";
   EXPECT_EQ("", Lines(Difference(before, after))) << "removed though registration did not write it";

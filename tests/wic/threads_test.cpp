@@ -82,7 +82,7 @@ unsigned __stdcall Decode(void* argument) {
 
 TEST(WicThreads, EightThreadsDecodeAsOneDoesAlone) {
   ASSERT_TRUE(WriteSettings(7, 0x0000FF00));
-  const std::wstring folder = MakeScratchFolder();
+  const std::wstring folder = MakeWideScratchFolder();
   ASSERT_FALSE(folder.empty());
   ComPtr<IWICImagingFactory> factory = NewFactory();
   ASSERT_TRUE(factory);
@@ -91,7 +91,7 @@ TEST(WicThreads, EightThreadsDecodeAsOneDoesAlone) {
     Sample sample;
     sample.path = folder + L"\\" + std::wstring(picture.fileName.begin(), picture.fileName.end());
     sample.bytes = picture.bytes;
-    ASSERT_TRUE(WriteFileBytes(sample.path, sample.bytes));
+    ASSERT_TRUE(WriteWideFile(sample.path, sample.bytes));
     sample.alone = DecodeFile(factory.Get(), sample.path);
     ASSERT_EQ(S_OK, sample.alone.result);
     shared.samples.push_back(sample);
@@ -125,14 +125,7 @@ TEST(WicThreads, EightThreadsDecodeAsOneDoesAlone) {
   CloseHandle(shared.start);
   EXPECT_EQ(0, shared.failures) << "decodes that differed from the same decode alone";
   DeleteSettings();
-  RemoveScratchFolder(folder);
+  RemoveWideFolder(folder);
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (argc > 1) converterPath = std::wstring(argv[1], argv[1] + strlen(argv[1]));
-  ComThread com;
-  return RUN_ALL_TESTS();
-}

@@ -5,7 +5,6 @@
 #include "tests/wine/settings_key.h"
 
 std::wstring converterPath = L"dravello.exe";
-std::wstring wicDllPath = L"DravelloWIC.dll";
 
 ComPtr<IWICImagingFactory> NewFactory() {
   ComPtr<IWICImagingFactory> factory;
@@ -55,64 +54,12 @@ WicPicture DecodeBytes(IWICImagingFactory* factory, const Bytes& bytes) {
   return PictureOfDecoder(decoder.Get());
 }
 
-std::wstring MakeScratchFolder() {
-  wchar_t temp[MAX_PATH] = {};
-  if (GetTempPathW(MAX_PATH, temp) == 0) return L"";
-  static LONG counter = 0;
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    const std::wstring path = std::wstring(temp) + L"dravello-wic-" + std::to_wstring(GetCurrentProcessId()) +
-                              L"-" + std::to_wstring(InterlockedIncrement(&counter));
-    if (CreateDirectoryW(path.c_str(), nullptr)) return path;
-  }
-  return L"";
-}
-
-void RemoveScratchFolder(const std::wstring& folder) {
-  if (folder.empty()) return;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        DeleteFileW((folder + L"\\" + found.cFileName).c_str());
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
-
-bool WriteFileBytes(const std::wstring& path, const Bytes& bytes) {
-  HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok =
-      bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == bytes.size();
-}
-
-bool ReadFileBytes(const std::wstring& path, Bytes* bytes) {
-  bytes->clear();
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  uint8_t chunk[65536];
-  DWORD got = 0;
-  bool ok = true;
-  while ((ok = ReadFile(file, chunk, sizeof chunk, &got, nullptr) != 0) && got > 0)
-    bytes->insert(bytes->end(), chunk, chunk + got);
-  CloseHandle(file);
-  return ok;
-}
-
-int RunConverter(const std::wstring& arguments) {
-  std::wstring commandLine = L"\"" + converterPath + L"\" " + arguments;
+int RunProgram(std::wstring commandLine) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(converterPath.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &startup, &process))
+  if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                      &startup, &process))
     return -1;
   DWORD status = static_cast<DWORD>(-1);
   if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0 ||
@@ -129,7 +76,7 @@ std::wstring ConvertedPng(const std::wstring& input, const std::wstring& output,
                           const std::wstring& options) {
   const std::wstring arguments =
       L"convert \"" + input + L"\" -o \"" + output + L"\" --png-transparency --force -q " + options;
-  return RunConverter(arguments) == 0 ? output : L"";
+  return RunProgram(L"\"" + converterPath + L"\" " + arguments) == 0 ? output : L"";
 }
 
 bool WriteSettings(DWORD levels, DWORD transparentColor) {

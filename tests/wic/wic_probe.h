@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "tests/fixtures/picture_builders.h"
+#include "tests/wine/scratch_files.h"
 
 using Microsoft::WRL::ComPtr;
 
-// The converter's path and the DLL's, from the test program's arguments.
+// The converter's path, from the test program's first argument.
 extern std::wstring converterPath;
-extern std::wstring wicDllPath;
 
 // COM for the calling thread, as long as the object lives (multithreaded).
 class ComThread {
@@ -55,15 +55,17 @@ WicPicture DecodeBytes(IWICImagingFactory* factory, const Bytes& bytes);
 // A stream over a copy of `bytes` (SHCreateMemStream's).
 ComPtr<IStream> StreamOf(const Bytes& bytes);
 
-// A fresh folder under the temporary folder, and its removal with its files.
-std::wstring MakeScratchFolder();
-void RemoveScratchFolder(const std::wstring& folder);
-bool WriteFileBytes(const std::wstring& path, const Bytes& bytes);
-bool ReadFileBytes(const std::wstring& path, Bytes* bytes);
+// A fresh folder under the temporary folder, named in UTF-16 (removed with
+// RemoveWideFolder).
+inline std::wstring MakeWideScratchFolder() {
+  const std::string folder = MakeScratchFolder();
+  return folder.empty() ? L"" : WideFromAnsi(folder);
+}
 
-// Runs the converter with `arguments` (already quoted where needed); its
-// exit status, or -1 when it could not be run or did not end in time.
-int RunConverter(const std::wstring& arguments);
+// Runs `commandLine` (the program first, quoted where needed) and waits for
+// it, at most two minutes; its exit status, or -1 when it could not be run or
+// did not end in time.
+int RunProgram(std::wstring commandLine);
 
 // The converter's PNG of `input`, with its transparent colour transparent,
 // under the converter options `options`; empty when it failed.
