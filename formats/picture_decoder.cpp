@@ -35,8 +35,8 @@ PictureDescription NothingRecognised(int result) {
 
 // The header's own rules; the size field is compared by the caller.
 bool IsPgdHeader(const uint8_t* h) {
-  const int16_t width = ReadLittle16(h + 10);
-  const int16_t height = ReadLittle16(h + 12);
+  const int16_t width = static_cast<int16_t>(ReadLittle16(h + 10));
+  const int16_t height = static_cast<int16_t>(ReadLittle16(h + 12));
   return ReadLittle32(h) == kPgdMagic && (h[8] == 1 || h[8] == 2) && width > 0 && height > 0 &&
          width % 8 == 0 && ReadLittle32(h + 16) != 0;
 }
