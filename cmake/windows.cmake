@@ -19,6 +19,13 @@ target_include_directories(dravello_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(dravello_core PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
 target_link_libraries(dravello_core PUBLIC ${DRAVELLO_STATIC_ZLIB})
 
+# The platform layer as a library of its own, as the native build has it, for
+# what links it through another library (the thumbnail maker under the WIC
+# DLL).
+add_library(dravello_platform STATIC ${PROJECT_SOURCE_DIR}/platform/platform_win32.cpp)
+target_include_directories(dravello_platform PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(dravello_platform PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
+
 add_library(dravello_plugin SHARED
   ${DRAVELLO_IMAGE_PLUGIN_SOURCES}
   ${PROJECT_SOURCE_DIR}/platform/platform_win32.cpp
