@@ -424,6 +424,9 @@ Bytes BmpHeadOnly(uint32_t width, uint32_t height, size_t dataBytes) {
 // address-space limit far below what the promises would take, among good
 // artwork that is still encoded.
 TEST_F(EncodeTest, HostileSizesUnderAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory alone is more than the limit";
+#endif
   // 69 bytes: 32000 x 32000 RGBA (4 GB as RGBA), with 100 bytes of pixel data.
   const Bytes hostile = PngOfZeroRows(32000, 32000, 8, 6, false, 1, 100);
   ASSERT_EQ(hostile.size(), 69u);
