@@ -20,7 +20,11 @@ find_package(ZLIB REQUIRED)
 add_library(dravello_core STATIC ${DRAVELLO_CORE_SOURCES})
 target_include_directories(dravello_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(dravello_core PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
-target_link_libraries(dravello_core PUBLIC dravello_platform ZLIB::ZLIB)
+# A program linked wholly statically (its property DRAVELLO_STATIC set: the
+# thumbnailer) takes zlib's archive, every other the shared library.
+find_library(DRAVELLO_STATIC_ZLIB NAMES libz.a)
+target_link_libraries(dravello_core PUBLIC dravello_platform
+  $<IF:$<BOOL:$<TARGET_PROPERTY:DRAVELLO_STATIC>>,${DRAVELLO_STATIC_ZLIB},ZLIB::ZLIB>)
 
 # The image plug-in's exports, natively, for their tests.
 add_library(dravello_image_plugin STATIC ${DRAVELLO_IMAGE_PLUGIN_SOURCES})
