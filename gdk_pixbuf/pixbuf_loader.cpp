@@ -100,7 +100,7 @@ gboolean LoadPicture(LoadContext* context, GError** error) {
                 "Not enough memory for a P/ECE picture of %d x %d pixels", picture.width, picture.height);
     return FALSE;
   }
-  const int converted = ConvertPictureColours(picture, bytes, size, kDesktopInvertLevels, kColoursRgba,
+  const int converted = ConvertPictureColours(picture, bytes, size, kDesktopInvertLevels, kPixelsRgba,
                                               gdk_pixbuf_get_pixels(pixbuf),
                                               static_cast<uint64_t>(gdk_pixbuf_get_rowstride(pixbuf)));
   if (converted != kPictureOk) {

@@ -73,7 +73,7 @@ bool PeceImageHandler::read(QImage* image) {
                 littleEndian ? QImage::Format_ARGB32 : QImage::Format_RGBA8888);
   if (result.isNull()) return false;
   const int converted = ConvertPictureColours(picture, data, size, kDesktopInvertLevels,
-                                              littleEndian ? kColoursBgra : kColoursRgba, result.bits(),
+                                              littleEndian ? kPixelsBgra : kPixelsRgba, result.bits(),
                                               static_cast<uint64_t>(result.bytesPerLine()));
   if (converted != kPictureOk) return false;
   *image = littleEndian ? result : result.convertToFormat(QImage::Format_ARGB32);

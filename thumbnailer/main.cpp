@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   }
   const PackSource source = {&fd, static_cast<uint64_t>(info.st_size), ReadAt};
   Thumbnail thumbnail;
-  const int result = MakeThumbnail(source, BaseName(input), side, kColoursRgba, &thumbnail);
+  const int result = MakeThumbnail(source, BaseName(input), side, kPixelsRgba, &thumbnail);
   close(fd);
   if (result != kThumbnailOk) return Fail(input, ThumbnailFailure(result));
 

@@ -5,12 +5,12 @@
 namespace {
 
 // The colour of each palette entry as the 4 bytes of a pixel.
-void ColourTable(const PictureDescription& picture, ColourOrder order, uint32_t colours[kPaletteEntries]) {
+void ColourTable(const PictureDescription& picture, PixelByteOrder order, uint32_t colours[kPaletteEntries]) {
   for (int entry = 0; entry < kPaletteEntries; ++entry) {
     const RgbQuad& quad = picture.palette[entry];
     const uint8_t alpha = entry == kTransparentIndex && PictureHasTransparency(picture) ? 0 : 255;
-    const uint8_t bytes[4] = {order == kColoursRgba ? quad.red : quad.blue, quad.green,
-                              order == kColoursRgba ? quad.blue : quad.red, alpha};
+    const uint8_t bytes[4] = {order == kPixelsRgba ? quad.red : quad.blue, quad.green,
+                              order == kPixelsRgba ? quad.blue : quad.red, alpha};
     memcpy(&colours[entry], bytes, 4);
   }
 }
@@ -18,7 +18,7 @@ void ColourTable(const PictureDescription& picture, ColourOrder order, uint32_t 
 }  // namespace
 
 int ConvertPictureColours(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
-                          bool invertLevels, ColourOrder order, uint8_t* pixels, uint64_t stride) {
+                          bool invertLevels, PixelByteOrder order, uint8_t* pixels, uint64_t stride) {
   const uint64_t width = picture.width > 0 ? static_cast<uint64_t>(picture.width) : 0;
   if (picture.result != kPictureOk) return picture.result;
   if (stride < 4 * width) return kPictureBadRows;

@@ -9,7 +9,7 @@
 
 // Byte order of a pixel in memory: R, G, B, A (GdkPixbuf, PNG) or B, G, R,
 // A (a Windows DIB section, QImage::Format_ARGB32 on little-endian machines).
-enum ColourOrder { kColoursRgba, kColoursBgra };
+enum PixelByteOrder { kPixelsRgba, kPixelsBgra };
 
 // Writes the picture `input` holds as width x height pixels of 4 bytes,
 // rows from the top, `stride` bytes apart, into `pixels`: each pixel in its
@@ -17,4 +17,4 @@ enum ColourOrder { kColoursRgba, kColoursBgra };
 // inverted with `invertLevels`, as ConvertPicturePixels does. The core's
 // result: kPictureOk when the pixels are written.
 int ConvertPictureColours(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
-                          bool invertLevels, ColourOrder order, uint8_t* pixels, uint64_t stride);
+                          bool invertLevels, PixelByteOrder order, uint8_t* pixels, uint64_t stride);

@@ -25,7 +25,7 @@ bool EndsWith(const char* name, const char* suffix) {
 // The thumbnail of the recognised `picture` the `size` bytes at `bytes`
 // hold.
 int ThumbnailOfPicture(const PictureDescription& picture, const uint8_t* bytes, uint64_t size, int side,
-                       ColourOrder order, Thumbnail* thumbnail) {
+                       PixelByteOrder order, Thumbnail* thumbnail) {
   const uint64_t pixelCount = static_cast<uint64_t>(picture.width) * static_cast<uint64_t>(picture.height);
   if (pixelCount > kThumbnailMostPixels) return kThumbnailTooLarge;
   uint8_t* colours = PlatformAllocBuffer(4 * pixelCount);
@@ -80,7 +80,7 @@ int DescriptionResult(const PictureDescription& picture) {
 // A loose picture: recognised from its head and true size, then read as
 // far as its pixel data go (a PGD may be followed by bytes of no use).
 int ThumbnailOfFile(const PackSource& source, const uint8_t* head, uint64_t headSize, const char* name,
-                    int side, ColourOrder order, Thumbnail* thumbnail) {
+                    int side, PixelByteOrder order, Thumbnail* thumbnail) {
   const PictureDescription picture =
       DescribePicture(head, headSize, source.size, kSizeOfWholeInput, PictureSettingsForName(name));
   const int described = DescriptionResult(picture);
@@ -105,7 +105,7 @@ int PackReadResult(int result) {
 // A pack: its first picture. Entries too large to be a picture of a
 // thumbnail's size are not decoded; a damaged entry is passed over, and
 // counts only when no picture follows it.
-int ThumbnailOfPack(const PackSource& source, int side, ColourOrder order, Thumbnail* thumbnail) {
+int ThumbnailOfPack(const PackSource& source, int side, PixelByteOrder order, Thumbnail* thumbnail) {
   PackTable table;
   const int read = ReadPackTable(source, &table);
   if (read != kPackOk) return PackReadResult(read);
@@ -169,7 +169,7 @@ void ThumbnailSize(int width, int height, int side, int* thumbnailWidth, int* th
   *thumbnailHeight = h > 0 ? static_cast<int>(h) : 1;
 }
 
-int MakeThumbnail(const PackSource& source, const char* name, int side, ColourOrder order,
+int MakeThumbnail(const PackSource& source, const char* name, int side, PixelByteOrder order,
                   Thumbnail* thumbnail) {
   memset(thumbnail, 0, sizeof *thumbnail);
   if (side < 1 || side > kThumbnailLargestSide) return kThumbnailBadSide;

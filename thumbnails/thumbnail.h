@@ -65,7 +65,7 @@ struct Thumbnail {
 // name or null, see PictureSettingsForName), to fit a square of `side`
 // pixels. kThumbnailOk with *thumbnail filled (free it with FreeThumbnail),
 // else another ThumbnailResult with *thumbnail empty.
-int MakeThumbnail(const PackSource& source, const char* name, int side, ColourOrder order,
+int MakeThumbnail(const PackSource& source, const char* name, int side, PixelByteOrder order,
                   Thumbnail* thumbnail);
 void FreeThumbnail(Thumbnail* thumbnail);
 

@@ -27,7 +27,7 @@ struct Made {
   Bytes pixels;
 };
 
-Made MakeFrom(const PackSource& source, const char* name, int side, ColourOrder order = kColoursRgba) {
+Made MakeFrom(const PackSource& source, const char* name, int side, PixelByteOrder order = kPixelsRgba) {
   Thumbnail thumbnail;
   Made made = {MakeThumbnail(source, name, side, order, &thumbnail), thumbnail.width, thumbnail.height, {}};
   if (made.result == kThumbnailOk) {
@@ -39,7 +39,7 @@ Made MakeFrom(const PackSource& source, const char* name, int side, ColourOrder 
   return made;
 }
 
-Made Make(const Bytes& bytes, const char* name, int side, ColourOrder order = kColoursRgba) {
+Made Make(const Bytes& bytes, const char* name, int side, PixelByteOrder order = kPixelsRgba) {
   return MakeFrom(MemoryPackSource(bytes.data(), bytes.size()), name, side, order);
 }
 
@@ -151,7 +151,7 @@ TEST_F(ThumbnailTest, ReductionAveragesCoveredPixels) {
 TEST_F(ThumbnailTest, BgraOrderSwapsRedAndBlueOnly) {
   const TestPicture picture = PatternPicture("sprite", Sprite, 2, false, 16, 8);
   const Made rgba = Make(PictureFileBytes(picture), "s.psp", 32);
-  const Made bgra = Make(PictureFileBytes(picture), "s.psp", 32, kColoursBgra);
+  const Made bgra = Make(PictureFileBytes(picture), "s.psp", 32, kPixelsBgra);
   ASSERT_EQ(rgba.result, kThumbnailOk);
   ASSERT_EQ(bgra.result, kThumbnailOk);
   ASSERT_EQ(rgba.pixels.size(), bgra.pixels.size());
