@@ -12,7 +12,7 @@ if(TARGET dravello)
 endif()
 
 if(DRAVELLO_DESKTOP)
-  foreach(part thumbnailer gdk_pixbuf qt tests/desktop)
+  foreach(part thumbnailer gdk_pixbuf qt tests/desktop bench/desktop)
     add_subdirectory(${PROJECT_SOURCE_DIR}/${part} ${PROJECT_BINARY_DIR}/${part})
   endforeach()
 endif()
