@@ -128,10 +128,12 @@ def main():
             except GLib.Error as error:
                 check(kind != PICTURE and error.message != "", "%s: GdkPixbuf: %s" % (name, error.message))
 
-        # Each Qt: its MIME type, the same pixels, refusals.
+        # Each Qt: its MIME type, the same pixels, refusals of damaged input.
         for program, lines in qt.items():
             line = lines.get(path, [])
             check(line[:1] == [mime], "%s: %s types it %s" % (name, program, line[:1]))
+            if kind == FOREIGN:
+                continue
             if kind == PICTURE:
                 digest = qt[program].get(os.path.join(sys.argv[2], picture + ".png"))
                 check(line[1:2] == ["ok"] and digest is not None and line[5:6] == digest[5:6],
