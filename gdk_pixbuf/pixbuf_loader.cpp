@@ -13,8 +13,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
 
+#include "formats/picture_colours.h"
 #include "formats/picture_decoder.h"
-#include "thumbnails/picture_colours.h"
 #include "thumbnails/thumbnail.h"
 
 namespace {
@@ -100,9 +100,10 @@ gboolean LoadPicture(LoadContext* context, GError** error) {
                 "Not enough memory for a P/ECE picture of %d x %d pixels", picture.width, picture.height);
     return FALSE;
   }
-  const int converted = ConvertPictureColours(picture, bytes, size, kDesktopInvertLevels, kPixelsRgba,
-                                              gdk_pixbuf_get_pixels(pixbuf),
-                                              static_cast<uint64_t>(gdk_pixbuf_get_rowstride(pixbuf)));
+  const PixelRows rows = {gdk_pixbuf_get_pixels(pixbuf),
+                          static_cast<uint64_t>(gdk_pixbuf_get_rowstride(pixbuf)), kRowsTopDown, kPixelsRgba};
+  const int converted = ConvertPictureColours(picture, bytes, size, kDesktopInvertLevels,
+                                              PictureColoursOf(picture, true), rows, nullptr, nullptr);
   if (converted != kPictureOk) {
     g_object_unref(pixbuf);
     SetPictureError(error, converted, size);

@@ -4,7 +4,7 @@
 #include <QSize>
 #include <QVariant>
 
-#include "thumbnails/picture_colours.h"
+#include "formats/picture_colours.h"
 #include "thumbnails/thumbnail.h"
 
 namespace {
@@ -72,9 +72,10 @@ bool PeceImageHandler::read(QImage* image) {
   QImage result(picture.width, picture.height,
                 littleEndian ? QImage::Format_ARGB32 : QImage::Format_RGBA8888);
   if (result.isNull()) return false;
+  const PixelRows rows = {result.bits(), static_cast<uint64_t>(result.bytesPerLine()), kRowsTopDown,
+                          littleEndian ? kPixelsBgra : kPixelsRgba};
   const int converted = ConvertPictureColours(picture, data, size, kDesktopInvertLevels,
-                                              littleEndian ? kPixelsBgra : kPixelsRgba, result.bits(),
-                                              static_cast<uint64_t>(result.bytesPerLine()));
+                                              PictureColoursOf(picture, true), rows, nullptr, nullptr);
   if (converted != kPictureOk) return false;
   *image = littleEndian ? result : result.convertToFormat(QImage::Format_ARGB32);
   return true;

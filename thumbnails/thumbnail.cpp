@@ -30,8 +30,9 @@ int ThumbnailOfPicture(const PictureDescription& picture, const uint8_t* bytes, 
   if (pixelCount > kThumbnailMostPixels) return kThumbnailTooLarge;
   uint8_t* colours = PlatformAllocBuffer(4 * pixelCount);
   if (colours == nullptr) return kThumbnailOutOfMemory;
-  const int converted = ConvertPictureColours(picture, bytes, size, kDesktopInvertLevels, order, colours,
-                                              4 * static_cast<uint64_t>(picture.width));
+  const PixelRows rows = {colours, 4 * static_cast<uint64_t>(picture.width), kRowsTopDown, order};
+  const int converted = ConvertPictureColours(picture, bytes, size, kDesktopInvertLevels,
+                                              PictureColoursOf(picture, true), rows, nullptr, nullptr);
   if (converted != kPictureOk) {
     PlatformFreeBuffer(colours);
     return kThumbnailNoPicture;

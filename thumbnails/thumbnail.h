@@ -16,9 +16,9 @@
 
 #include <stdint.h>
 
+#include "formats/picture_colours.h"
 #include "formats/picture_decoder.h"
 #include "packs/pack_reader.h"
-#include "thumbnails/picture_colours.h"
 
 enum ThumbnailResult {
   kThumbnailOk = 0,
