@@ -10,7 +10,8 @@ built for one Qt. For every case: the file type from GIO (`gio info`), from
 `xdg-mime query filetype` as GNOME runs it and from Qt's MIME database; the
 pixels from GdkPixbuf and from each Qt; and a thumbnail from GNOME's own
 thumbnail factory, which runs the installed thumbnailer in its bubblewrap
-sandbox. Prints one line a check and ends with "N passed, N failed".
+sandbox; the installed thumbnailer run by hand, whose failures leave no
+file. Prints one line a check and ends with "N passed, N failed".
 """
 
 import os
@@ -89,6 +90,36 @@ def same_as_enlarged(thumbnail, picture):
     return True
 
 
+def load_in_pieces(path, mime):
+    """The file fed to a GdkPixbufLoader of its type 7 bytes at a time, as a
+    program that streams a picture does."""
+    loader = GdkPixbuf.PixbufLoader.new_with_mime_type(mime)
+    data = open(path, "rb").read()
+    try:
+        for at in range(0, len(data), 7):
+            loader.write(data[at : at + 7])
+    finally:
+        loader.close()
+    return rgba_of(loader.get_pixbuf())
+
+
+def run_thumbnailer(name, path, kind, scratch):
+    """The installed thumbnailer run by hand: a thumbnail, or status 1, one
+    line on stderr and no file; never a wait."""
+    output = os.path.join(scratch, name + ".png")
+    result = subprocess.run(["dravello-thumbnailer", "-s", "128", path, output], capture_output=True, text=True,
+                            timeout=30)
+    if kind in (PICTURE, PACK):
+        check(result.returncode == 0 and os.path.exists(output),
+              "%s: dravello-thumbnailer: status %d, %s" % (name, result.returncode, result.stderr.strip()))
+    else:
+        check(result.returncode == 1 and not os.path.exists(output) and len(result.stderr.splitlines()) == 1,
+              "%s: dravello-thumbnailer gave status %d, %s output file, stderr %r" %
+              (name, result.returncode, "an" if os.path.exists(output) else "no", result.stderr))
+    if os.path.exists(output):
+        os.unlink(output)
+
+
 def file_types(path):
     gio = Gio.File.new_for_path(path).query_info("standard::content-type", 0, None).get_content_type()
     environment = dict(os.environ, XDG_CURRENT_DESKTOP="GNOME")
@@ -128,6 +159,17 @@ def main():
             except GLib.Error as error:
                 check(kind != PICTURE and error.message != "", "%s: GdkPixbuf: %s" % (name, error.message))
 
+        if kind == PICTURE:
+            check(load_in_pieces(path, mime) == expected, "%s: GdkPixbufLoader in pieces: other pixels" % name)
+        elif kind == DAMAGED and mime.startswith("image/"):
+            try:
+                load_in_pieces(path, mime)
+                check(False, "%s: GdkPixbufLoader took it" % name)
+            except GLib.Error as error:
+                check(error.message != "", name)
+
+        run_thumbnailer(name, path, kind, sys.argv[2])
+
         # Each Qt: its MIME type, the same pixels, refusals of damaged input.
         for program, lines in qt.items():
             line = lines.get(path, [])
@@ -158,6 +200,11 @@ def main():
                   (name, thumbnail.get_width(), thumbnail.get_height()))
         elif kind == DAMAGED:
             check(True, name)
+    # A pipe for input ends at once with its one line, rather than waiting.
+    pipe = os.path.join(sys.argv[2], "pipe.pgd")
+    os.mkfifo(pipe)
+    run_thumbnailer("pipe.pgd", pipe, DAMAGED, sys.argv[2])
+    os.unlink(pipe)
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 
