@@ -32,7 +32,7 @@ std::string PackFailure(int packResult) {
 
 std::string EntryFailure(int packResult) {
   switch (packResult) {
-    case kPackNotAPack:
+    case kPackUnknownMethod:
       return "packed with a method this program does not know";
     case kPackBroken:
       return "broken data in the pack";

@@ -12,10 +12,12 @@
 // (a PictureResult of the decoding layer).
 std::string PictureFailure(int pictureResult);
 
-// Why a file is no readable pack (a result of ReadPackTable).
+// Why a file is no readable pack (a result of the pack reader's table;
+// kPackOutOfMemory when its records find no room).
 std::string PackFailure(int packResult);
 
-// Why one entry of a pack cannot be had (a result of ExtractPackEntry).
+// Why one entry of a pack cannot be had (a result of the pack reader's
+// decoding; kPackOutOfMemory when its block finds no room).
 std::string EntryFailure(int packResult);
 
 // Why a picture of `shape` cannot be encoded (a result of the picture

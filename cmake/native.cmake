@@ -23,13 +23,14 @@ target_compile_options(dravello_core PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
 # A program linked wholly statically (its property DRAVELLO_STATIC set: the
 # thumbnailer) takes zlib's archive, every other the shared library.
 find_library(DRAVELLO_STATIC_ZLIB NAMES libz.a)
-target_link_libraries(dravello_core PUBLIC dravello_platform
+target_link_libraries(dravello_core PUBLIC
   $<IF:$<BOOL:$<TARGET_PROPERTY:DRAVELLO_STATIC>>,${DRAVELLO_STATIC_ZLIB},ZLIB::ZLIB>)
 
-# The image plug-in's exports, natively, for their tests.
+# The image plug-in's exports, natively, for their tests, over the POSIX
+# platform layer.
 add_library(dravello_image_plugin STATIC ${DRAVELLO_IMAGE_PLUGIN_SOURCES})
 target_compile_options(dravello_image_plugin PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
-target_link_libraries(dravello_image_plugin PUBLIC dravello_core)
+target_link_libraries(dravello_image_plugin PUBLIC dravello_core dravello_platform)
 
 # The PNG writer, for the converter and the benchmarks that measure it.
 find_package(PNG)

@@ -26,5 +26,5 @@ struct ModelPack {
 
 ModelPack ModelReadPack(const uint8_t* data, size_t size);
 
-// kPackOk with the original bytes in `out`, kPackNotAPack or kPackBroken.
+// kPackOk with the original bytes in `out`, kPackUnknownMethod or kPackBroken.
 int ModelExtract(const uint8_t* data, size_t size, const ModelEntry& entry, std::vector<uint8_t>* out);

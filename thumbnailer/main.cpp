@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     close(fd);
     return Fail(input, "not a regular file");
   }
-  const PackSource source = {&fd, static_cast<uint64_t>(info.st_size), ReadAt};
+  const PackSource source = {&fd, static_cast<uint64_t>(info.st_size), ReadAt, nullptr};
   Thumbnail thumbnail;
   const int result = MakeThumbnail(source, BaseName(input), side, kPixelsRgba, &thumbnail);
   close(fd);

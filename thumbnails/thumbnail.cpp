@@ -103,40 +103,58 @@ int PackReadResult(int result) {
   return kThumbnailDamaged;
 }
 
-// A pack: its first picture. Entries too large to be a picture of a
-// thumbnail's size are not decoded; a damaged entry is passed over, and
-// counts only when no picture follows it.
+// The thumbnail of one entry, or kThumbnailNotRecognised when it is no
+// picture. Entries too large to be a picture of a thumbnail's size are not
+// decoded. A stored entry of a pack in memory is read where it lies.
+int ThumbnailOfEntry(const PackSource& source, const PackEntry& entry, int side, PixelByteOrder order,
+                     Thumbnail* thumbnail) {
+  PackEntrySize size;
+  const int measured = MeasurePackEntry(source, entry, &size);
+  if (measured != kPackOk) return PackReadResult(measured);
+  if (size.original == 0 || size.original > kLargestPictureBytes) return kThumbnailNotRecognised;
+  const uint8_t* bytes = StoredPackBytes(source, entry);
+  uint8_t* decoded = nullptr;
+  if (bytes == nullptr) {
+    decoded = PlatformAllocBuffer(size.original + size.working);
+    if (decoded == nullptr) return kThumbnailOutOfMemory;
+    const PackBlock out = {decoded, size.original};
+    const PackBlock working = {decoded + size.original, size.working};
+    const int result = DecodePackEntry(source, entry, out, working, nullptr, nullptr);
+    if (result != kPackOk) {
+      PlatformFreeBuffer(decoded);
+      return PackReadResult(result);
+    }
+    bytes = decoded;
+  }
+  const PictureDescription picture = DescribePicture(bytes, size.original, size.original, kSizeOfWholeInput,
+                                                     PictureSettingsForName(entry.name));
+  int result = DescriptionResult(picture);
+  if (result == kThumbnailOk)
+    result = ThumbnailOfPicture(picture, bytes, size.original, side, order, thumbnail);
+  PlatformFreeBuffer(decoded);
+  return result;
+}
+
+// A pack: its first picture. A damaged entry is passed over, and counts only
+// when no picture follows it; running out of memory or bytes ends the search.
 int ThumbnailOfPack(const PackSource& source, int side, PixelByteOrder order, Thumbnail* thumbnail) {
   PackTable table;
-  const int read = ReadPackTable(source, &table);
+  int read = ReadPackHead(source, &table);
   if (read != kPackOk) return PackReadResult(read);
-  int result = kThumbnailNoPicture;
-  for (uint32_t i = 0; i < table.count; ++i) {
-    const PackEntry& entry = table.entries[i];
-    if (entry.originalSize > kLargestPictureBytes) continue;
-    uint8_t* bytes = nullptr;
-    uint64_t size = 0;
-    const int extracted = ExtractPackEntry(source, entry, &bytes, &size, nullptr, nullptr);
-    if (extracted != kPackOk) {
-      if (extracted == kPackOutOfMemory || extracted == kPackCannotRead) {
-        result = PackReadResult(extracted);
-        break;
-      }
-      result = kThumbnailDamaged;
-      continue;
-    }
-    const PictureDescription picture =
-        DescribePicture(bytes, size, size, kSizeOfWholeInput, PictureSettingsForName(entry.name));
-    const int described = DescriptionResult(picture);
-    if (described == kThumbnailOk) {
-      result = ThumbnailOfPicture(picture, bytes, size, side, order, thumbnail);
-      PlatformFreeBuffer(bytes);
+  if (table.count == 0) return kThumbnailNoPicture;
+  table.entries = reinterpret_cast<PackEntry*>(PlatformAllocBuffer(PackEntriesSize(table)));
+  if (table.entries == nullptr) return kThumbnailOutOfMemory;
+  read = ReadPackEntries(source, table);
+  int result = read == kPackOk ? kThumbnailNoPicture : PackReadResult(read);
+  for (uint32_t i = 0; read == kPackOk && i < table.count; ++i) {
+    const int made = ThumbnailOfEntry(source, table.entries[i], side, order, thumbnail);
+    if (made == kThumbnailOk || made == kThumbnailOutOfMemory || made == kThumbnailCannotRead) {
+      result = made;
       break;
     }
-    if (described != kThumbnailNotRecognised) result = described;
-    PlatformFreeBuffer(bytes);
+    if (made != kThumbnailNotRecognised) result = made;
   }
-  FreePackTable(&table);
+  PlatformFreeBuffer(reinterpret_cast<uint8_t*>(table.entries));
   return result;
 }
 

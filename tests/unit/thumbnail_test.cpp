@@ -161,6 +161,31 @@ TEST_F(ThumbnailTest, BgraOrderSwapsRedAndBlueOnly) {
   }
 }
 
+// A source whose bytes are `head` and zeros after it, that gives nothing
+// past `readable` bytes and counts what it gave: a huge file without its
+// memory, or one cut short.
+struct FakeFile {
+  Bytes head;
+  uint64_t readable;
+  uint64_t given;
+};
+
+uint64_t ReadFake(void* context, uint64_t offset, void* destination, uint64_t count) {
+  FakeFile& file = *static_cast<FakeFile*>(context);
+  if (offset >= file.readable) return 0;
+  const uint64_t n = count < file.readable - offset ? count : file.readable - offset;
+  for (uint64_t i = 0; i < n; ++i)
+    static_cast<uint8_t*>(destination)[i] = offset + i < file.head.size() ? file.head[offset + i] : 0;
+  file.given += n;
+  return n;
+}
+
+// The same bytes read as a file is read: through `read` alone, not in place.
+Made MakeThroughReads(const Bytes& bytes, const char* name, int side) {
+  FakeFile file = {bytes, bytes.size(), 0};
+  return MakeFrom(PackSource{&file, bytes.size(), ReadFake, nullptr}, name, side);
+}
+
 // A pack shows its first picture, as the loose file would show.
 TEST_F(ThumbnailTest, PackShowsItsFirstPicture) {
   const TestPicture title = PatternPicture("title", Pgd, 2, true, 128, 88, 3);
@@ -197,11 +222,13 @@ TEST_F(ThumbnailTest, PackShowsItsFirstPicture) {
   ASSERT_EQ(loneIcon.result, kThumbnailOk);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const Made made = Make(BuildPack(c.kind, c.files), "game.dat", 128);
-    ASSERT_EQ(made.result, kThumbnailOk);
-    EXPECT_EQ(made.width, c.expected->width);
-    EXPECT_EQ(made.height, c.expected->height);
-    EXPECT_TRUE(made.pixels == c.expected->pixels);
+    const Bytes pack = BuildPack(c.kind, c.files);
+    for (const Made& made : {Make(pack, "game.dat", 128), MakeThroughReads(pack, "game.dat", 128)}) {
+      ASSERT_EQ(made.result, kThumbnailOk);
+      EXPECT_EQ(made.width, c.expected->width);
+      EXPECT_EQ(made.height, c.expected->height);
+      EXPECT_TRUE(made.pixels == c.expected->pixels);
+    }
   }
 }
 
@@ -227,26 +254,10 @@ TEST_F(ThumbnailTest, PacksWithoutAGoodPicture) {
       {"an entry past the end", WritePack(brokenTable), kThumbnailDamaged},
       {"a table cut short", Bytes{'K', 'A', 'P', 'F', 5, 0, 0, 0}, kThumbnailDamaged},
   };
-  for (const Case& c : cases) EXPECT_EQ(Make(c.pack, "game.fpk", 128).result, c.result) << c.label;
-}
-
-// A source whose bytes are `head` and zeros after it, that gives nothing
-// past `readable` bytes and counts what it gave: a huge file without its
-// memory, or one cut short.
-struct FakeFile {
-  Bytes head;
-  uint64_t readable;
-  uint64_t given;
-};
-
-uint64_t ReadFake(void* context, uint64_t offset, void* destination, uint64_t count) {
-  FakeFile& file = *static_cast<FakeFile*>(context);
-  if (offset >= file.readable) return 0;
-  const uint64_t n = count < file.readable - offset ? count : file.readable - offset;
-  for (uint64_t i = 0; i < n; ++i)
-    static_cast<uint8_t*>(destination)[i] = offset + i < file.head.size() ? file.head[offset + i] : 0;
-  file.given += n;
-  return n;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Make(c.pack, "game.fpk", 128).result, c.result) << c.label;
+    EXPECT_EQ(MakeThroughReads(c.pack, "game.fpk", 128).result, c.result) << c.label << ", read as a file";
+  }
 }
 
 TEST_F(ThumbnailTest, RefusesWhatIsNoPictureForAThumbnail) {
@@ -285,7 +296,7 @@ TEST_F(ThumbnailTest, HugeAndShortSources) {
   fields.height = 8192;
   fields.fileSize = 20 + 8192u * 8192u / 8;
   FakeFile huge = {BuildPgdBytes(fields, {}), fields.fileSize, 0};
-  EXPECT_EQ(MakeFrom(PackSource{&huge, fields.fileSize, ReadFake}, "huge.pgd", 128).result,
+  EXPECT_EQ(MakeFrom(PackSource{&huge, fields.fileSize, ReadFake, nullptr}, "huge.pgd", 128).result,
             kThumbnailTooLarge);
   EXPECT_LE(huge.given, 2048u);
   // An 8 x 1 PGD whose file goes on for a gigabyte: only the picture's own
@@ -294,10 +305,11 @@ TEST_F(ThumbnailTest, HugeAndShortSources) {
   Bytes longHead = small;
   PutLittle(longHead, 4, 1u << 30, 4);
   FakeFile trailing = {longHead, 1u << 30, 0};
-  EXPECT_EQ(MakeFrom(PackSource{&trailing, 1u << 30, ReadFake}, "t.pgd", 8).result, kThumbnailOk);
+  EXPECT_EQ(MakeFrom(PackSource{&trailing, 1u << 30, ReadFake, nullptr}, "t.pgd", 8).result, kThumbnailOk);
   EXPECT_LE(trailing.given, 2048u + small.size());
   FakeFile cut = {small, 10, 0};
-  EXPECT_EQ(MakeFrom(PackSource{&cut, small.size(), ReadFake}, "c.pgd", 8).result, kThumbnailCannotRead);
+  EXPECT_EQ(MakeFrom(PackSource{&cut, small.size(), ReadFake, nullptr}, "c.pgd", 8).result,
+            kThumbnailCannotRead);
 }
 
 TEST_F(ThumbnailTest, FailedAllocationsLeaveNothing) {
@@ -308,10 +320,14 @@ TEST_F(ThumbnailTest, FailedAllocationsLeaveNothing) {
       for (int count = 0;; ++count) {
         PlatformFailAllocationsAfter(count);
         const int result = Make(*input, "m.pgd", side).result;
+        PlatformFailAllocationsAfter(count);
+        const int throughReads = MakeThroughReads(*input, "m.pgd", side).result;
         PlatformFailAllocationsAfter(-1);
         EXPECT_EQ(PlatformLiveAllocations(), 0);
-        if (result == kThumbnailOk) break;
-        ASSERT_EQ(result, kThumbnailOutOfMemory) << "allocation " << count;
+        if (result == kThumbnailOk && throughReads == kThumbnailOk) break;
+        ASSERT_TRUE(result == kThumbnailOk || result == kThumbnailOutOfMemory) << "allocation " << count;
+        ASSERT_TRUE(throughReads == kThumbnailOk || throughReads == kThumbnailOutOfMemory)
+            << "allocation " << count << ", read as a file";
         ASSERT_LT(count, 10);
       }
     }
