@@ -23,7 +23,7 @@ namespace {
 // A picture as the converter holds it after decoding: one palette index a
 // pixel, top row first, and a palette of the grey levels and green.
 struct HeldPicture {
-  RgbQuad palette[kPaletteEntries];
+  PictureColour palette[kPictureColourCount];
   std::vector<uint8_t> pixels;
   PalettePicture picture;
 };
@@ -33,7 +33,7 @@ void Hold(HeldPicture* held, int width, int height, int usedEntries, const std::
   const uint8_t greys[4] = {255, 170, 85, 0};
   for (int entry = 0; entry < 4; ++entry) {
     const uint8_t level = usedEntries == 2 ? (entry ? 0 : 255) : greys[entry];
-    held->palette[entry] = RgbQuad{level, level, level, 0};
+    held->palette[entry] = PictureColour{level, level, level, 255};
   }
   held->palette[kTransparentIndex].green = 255;
   held->pixels = topDown;

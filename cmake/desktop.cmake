@@ -1,15 +1,11 @@
-# The Linux desktop: the converter and the file types, the thumbnailer, the
-# gdk-pixbuf loader and the Qt image plug-ins, and where cmake --install puts
-# each (GNUInstallDirs; the loaders' folders as gdk-pixbuf and Qt name them,
-# moved under CMAKE_INSTALL_PREFIX).
+# The Linux desktop: the file types, the thumbnailer, the gdk-pixbuf loader
+# and the Qt image plug-ins (the converter installs itself, cli/), and where
+# cmake --install puts each (GNUInstallDirs; the loaders' folders as
+# gdk-pixbuf and Qt name them, moved under CMAKE_INSTALL_PREFIX).
 include(GNUInstallDirs)
 
 option(DRAVELLO_QT5 "With DRAVELLO_DESKTOP: the Qt 5 image plug-in" ON)
 option(DRAVELLO_QT6 "With DRAVELLO_DESKTOP: the Qt 6 image plug-in" ON)
-
-if(TARGET dravello)
-  install(TARGETS dravello RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
 
 if(DRAVELLO_DESKTOP)
   foreach(part thumbnailer gdk_pixbuf qt tests/desktop bench/desktop)
