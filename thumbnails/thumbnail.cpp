@@ -23,7 +23,8 @@ bool EndsWith(const char* name, const char* suffix) {
 }
 
 // The thumbnail of the recognised `picture` the `size` bytes at `bytes`
-// hold.
+// hold, before any enlargement: the picture at its own size when it fits
+// the square, else reduced to fit.
 int ThumbnailOfPicture(const PictureDescription& picture, const uint8_t* bytes, uint64_t size, int side,
                        PixelByteOrder order, Thumbnail* thumbnail) {
   const uint64_t pixelCount = static_cast<uint64_t>(picture.width) * static_cast<uint64_t>(picture.height);
@@ -41,18 +42,17 @@ int ThumbnailOfPicture(const PictureDescription& picture, const uint8_t* bytes, 
   int height = 0;
   ThumbnailSize(picture.width, picture.height, side, &width, &height);
   uint8_t* pixels = colours;
-  if (width != picture.width || height != picture.height) {
+  if (width < picture.width || height < picture.height) {
     pixels = PlatformAllocBuffer(4 * static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
     if (pixels == nullptr) {
       PlatformFreeBuffer(colours);
       return kThumbnailOutOfMemory;
     }
-    if (width >= picture.width && height >= picture.height) {
-      EnlargePixels(colours, picture.width, picture.height, width / picture.width, pixels);
-    } else {
-      ReducePixels(colours, picture.width, picture.height, pixels, width, height);
-    }
+    ReducePixels(colours, picture.width, picture.height, pixels, width, height);
     PlatformFreeBuffer(colours);
+  } else {
+    width = picture.width;
+    height = picture.height;
   }
   thumbnail->width = width;
   thumbnail->height = height;
@@ -188,15 +188,43 @@ void ThumbnailSize(int width, int height, int side, int* thumbnailWidth, int* th
   *thumbnailHeight = h > 0 ? static_cast<int>(h) : 1;
 }
 
-int MakeThumbnail(const PackSource& source, const char* name, int side, PixelByteOrder order,
-                  Thumbnail* thumbnail) {
+int MakeUnenlargedThumbnail(const PackSource& source, const char* name, int side, PixelByteOrder order,
+                            Thumbnail* thumbnail, int* factor) {
   memset(thumbnail, 0, sizeof *thumbnail);
+  *factor = 1;
   if (side < 1 || side > kThumbnailLargestSide) return kThumbnailBadSide;
   uint8_t head[kHeadBytes];
   const uint64_t headSize = source.size < kHeadBytes ? source.size : kHeadBytes;
   if (headSize > 0 && source.read(source.context, 0, head, headSize) != headSize) return kThumbnailCannotRead;
-  if (StartsWithPackMagic(head, headSize)) return ThumbnailOfPack(source, side, order, thumbnail);
-  return ThumbnailOfFile(source, head, headSize, name, side, order, thumbnail);
+  const int result = StartsWithPackMagic(head, headSize)
+                         ? ThumbnailOfPack(source, side, order, thumbnail)
+                         : ThumbnailOfFile(source, head, headSize, name, side, order, thumbnail);
+  if (result != kThumbnailOk) return result;
+  int width = 0;
+  int height = 0;
+  ThumbnailSize(thumbnail->width, thumbnail->height, side, &width, &height);
+  *factor = width / thumbnail->width;
+  return kThumbnailOk;
+}
+
+int MakeThumbnail(const PackSource& source, const char* name, int side, PixelByteOrder order,
+                  Thumbnail* thumbnail) {
+  int factor = 1;
+  const int result = MakeUnenlargedThumbnail(source, name, side, order, thumbnail, &factor);
+  if (result != kThumbnailOk || factor == 1) return result;
+  const uint64_t width = static_cast<uint64_t>(thumbnail->width) * factor;
+  const uint64_t height = static_cast<uint64_t>(thumbnail->height) * factor;
+  uint8_t* pixels = PlatformAllocBuffer(4 * width * height);
+  if (pixels == nullptr) {
+    FreeThumbnail(thumbnail);
+    return kThumbnailOutOfMemory;
+  }
+  EnlargePixels(thumbnail->pixels, thumbnail->width, thumbnail->height, factor, pixels);
+  PlatformFreeBuffer(thumbnail->pixels);
+  thumbnail->width = static_cast<int>(width);
+  thumbnail->height = static_cast<int>(height);
+  thumbnail->pixels = pixels;
+  return kThumbnailOk;
 }
 
 void FreeThumbnail(Thumbnail* thumbnail) {

@@ -69,6 +69,14 @@ int MakeThumbnail(const PackSource& source, const char* name, int side, PixelByt
                   Thumbnail* thumbnail);
 void FreeThumbnail(Thumbnail* thumbnail);
 
+// The same thumbnail with its enlargement left to the caller (one that can
+// write the blocks of equal pixels more cheaply than copy them): a picture
+// that fits the square comes at its own size, with *factor the whole factor
+// MakeThumbnail enlarges it by; a reduced one as MakeThumbnail makes it,
+// *factor 1.
+int MakeUnenlargedThumbnail(const PackSource& source, const char* name, int side, PixelByteOrder order,
+                            Thumbnail* thumbnail, int* factor);
+
 // The size of the thumbnail of a width x height picture in a square of
 // `side` pixels (both at least 1), as MakeThumbnail makes it.
 void ThumbnailSize(int width, int height, int side, int* thumbnailWidth, int* thumbnailHeight);

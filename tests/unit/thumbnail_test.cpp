@@ -92,6 +92,18 @@ TEST_P(SharpThumbnailTest, EnlargesByWholeFactors) {
       ASSERT_TRUE(memcmp(&made.pixels[at], &colours[source], 4) == 0) << "pixel " << x << ", " << y;
     }
   }
+  // Before its enlargement: the picture at its own size and the factor.
+  const Bytes bytes = PictureFileBytes(c.picture);
+  Thumbnail small;
+  int smallFactor = 0;
+  ASSERT_EQ(MakeUnenlargedThumbnail(MemoryPackSource(bytes.data(), bytes.size()), c.name, c.side, kPixelsRgba,
+                                    &small, &smallFactor),
+            kThumbnailOk);
+  EXPECT_EQ(smallFactor, factor);
+  EXPECT_EQ(small.width, c.picture.width);
+  EXPECT_EQ(small.height, c.picture.height);
+  EXPECT_TRUE(Bytes(small.pixels, small.pixels + colours.size()) == colours);
+  FreeThumbnail(&small);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,6 +141,17 @@ TEST_F(ThumbnailTest, ReductionAveragesCoveredPixels) {
   ASSERT_EQ(made.result, kThumbnailOk);
   ASSERT_EQ(made.width, 16);
   ASSERT_EQ(made.height, 12);
+  // Left unenlarged, a reduced thumbnail is the same, factor 1.
+  const Bytes bytes = PictureFileBytes(picture);
+  Thumbnail same;
+  int factor = 0;
+  ASSERT_EQ(MakeUnenlargedThumbnail(MemoryPackSource(bytes.data(), bytes.size()), "big.pgd", 16, kPixelsRgba,
+                                    &same, &factor),
+            kThumbnailOk);
+  EXPECT_EQ(factor, 1);
+  EXPECT_TRUE(same.width == 16 && same.height == 12 &&
+              Bytes(same.pixels, same.pixels + made.pixels.size()) == made.pixels);
+  FreeThumbnail(&same);
   const Bytes colours = ReferenceColours(picture);
   for (int y = 0; y < 12; ++y) {
     for (int x = 0; x < 16; ++x) {
