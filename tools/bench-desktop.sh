@@ -33,9 +33,9 @@ build/desktop/cli/dravello convert -q --png-transparency --icons --sprites -o "$
 echo "--- dravello-thumbnailer per file, against a static program that only opens its input"
 for side in 128 256; do
   echo "size $side:"
-  build/desktop/bench/desktop/thumbnailer_benchmark build/desktop/bench/desktop/open_only \
-    build/desktop/thumbnailer/dravello-thumbnailer "$side" "$rounds" "$work/thumbnail.png" \
-    "$work"/files/*.p?? "$work"/files/packs/* | sed 's/^/  /'
+  build/desktop/bench/desktop/thumbnailer_benchmark build/desktop/bench/desktop/open_only "$side" "$rounds" \
+    "$work/thumbnail.png" build/desktop/thumbnailer/dravello-thumbnailer -- "$work"/files/*.p?? \
+    "$work"/files/packs/* | sed 's/^/  /'
 done
 
 echo "--- the gdk-pixbuf loader per picture, against gdk-pixbuf's PNG loader on the converter's PNG"

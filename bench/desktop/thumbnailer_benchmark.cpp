@@ -1,13 +1,15 @@
-// thumbnailer_benchmark OPEN_ONLY THUMBNAILER SIZE ROUNDS OUTPUT FILE...:
-// the thumbnailer's time per file against the bare start of a static
+// thumbnailer_benchmark OPEN_ONLY SIZE ROUNDS OUTPUT THUMBNAILER... -- FILE...:
+// each thumbnailer's time per file against the bare start of a static
 // program that only opens its input, run in turns in the same rounds so
-// that both see the same machine. Each run is one process, started and
-// waited for as a file manager's thumbnail factory does; the thumbnail is
-// removed between runs (untimed), as the factory's output never exists
-// before. Prints the median of each per file and their ratio.
+// that all see the same machine (several thumbnailers: builds linked in
+// different ways, say). Each run is one process, started and waited for as
+// a file manager's thumbnail factory does; the thumbnail is removed between
+// runs (untimed), as the factory's output never exists before. Prints the
+// median of each per file, and each thumbnailer's ratio to the bare start.
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,45 +44,70 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+std::string BaseName(const char* path) {
+  const std::string name = path;
+  return name.substr(name.find_last_of('/') + 1);
+}
+
+// One row of the table: the bare start, then each thumbnailer's time and
+// ratio.
+void PrintRow(const std::string& label, double bare, const std::vector<double>& times) {
+  printf("%-16s %9.3f ms", label.c_str(), bare * 1e3);
+  for (double t : times) printf(" %9.3f ms %5.2fx", t * 1e3, t / bare);
+  printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 7) {
-    fprintf(stderr, "usage: thumbnailer_benchmark OPEN_ONLY THUMBNAILER SIZE ROUNDS OUTPUT FILE...\n");
+  int separator = 5;
+  while (separator < argc && strcmp(argv[separator], "--") != 0) ++separator;
+  if (argc < 8 || separator == 5 || separator + 1 >= argc) {
+    fprintf(stderr, "usage: thumbnailer_benchmark OPEN_ONLY SIZE ROUNDS OUTPUT THUMBNAILER... -- FILE...\n");
     return 2;
   }
-  const int rounds = atoi(argv[4]);
-  char* output = argv[5];
+  const int rounds = atoi(argv[3]);
+  char* output = argv[4];
+  const int programs = separator - 5;
   double bareSum = 0;
-  double thumbnailSum = 0;
-  printf("%-24s %12s %12s %7s\n", "file", "open only", "thumbnailer", "ratio");
-  for (int file = 6; file < argc; ++file) {
+  std::vector<double> sums(programs, 0);
+  printf("%-16s %12s", "file", "open only");
+  for (int p = 0; p < programs; ++p) printf(" %19s", BaseName(argv[5 + p]).substr(0, 19).c_str());
+  printf("\n");
+  for (int file = separator + 1; file < argc; ++file) {
     char* bare[] = {argv[1], argv[file], nullptr};
     char side[] = "-s";
-    char* thumbnailer[] = {argv[2], side, argv[3], argv[file], output, nullptr};
     std::vector<double> bareTimes;
-    std::vector<double> thumbnailTimes;
+    std::vector<std::vector<double>> times(programs);
     for (int round = 0; round < rounds; ++round) {
       const double b = TimeRun(bare);
-      const double t = TimeRun(thumbnailer);
-      unlink(output);
-      if (b < 0 || t < 0) {
-        fprintf(stderr, "thumbnailer_benchmark: %s failed\n", argv[file]);
+      if (b < 0) {
+        fprintf(stderr, "thumbnailer_benchmark: %s could not be opened\n", argv[file]);
         return 1;
       }
       bareTimes.push_back(b);
-      thumbnailTimes.push_back(t);
+      for (int p = 0; p < programs; ++p) {
+        char* thumbnailer[] = {argv[5 + p], side, argv[2], argv[file], output, nullptr};
+        const double t = TimeRun(thumbnailer);
+        unlink(output);
+        if (t < 0) {
+          fprintf(stderr, "thumbnailer_benchmark: %s failed on %s\n", argv[5 + p], argv[file]);
+          return 1;
+        }
+        times[p].push_back(t);
+      }
     }
     const double b = Median(bareTimes);
-    const double t = Median(thumbnailTimes);
     bareSum += b;
-    thumbnailSum += t;
-    std::string name = argv[file];
-    name = name.substr(name.find_last_of('/') + 1);
-    printf("%-24s %9.3f ms %9.3f ms %6.2fx\n", name.c_str(), b * 1e3, t * 1e3, t / b);
+    std::vector<double> medians;
+    for (int p = 0; p < programs; ++p) {
+      medians.push_back(Median(times[p]));
+      sums[p] += medians.back();
+    }
+    PrintRow(BaseName(argv[file]), b, medians);
   }
-  const int files = argc - 6;
-  printf("%-24s %9.3f ms %9.3f ms %6.2fx\n", "per file", bareSum / files * 1e3, thumbnailSum / files * 1e3,
-         thumbnailSum / bareSum);
+  const int files = argc - separator - 1;
+  for (double& sum : sums) sum /= files;
+  PrintRow("per file", bareSum / files, sums);
   return 0;
 }
