@@ -20,11 +20,7 @@ find_package(ZLIB REQUIRED)
 add_library(dravello_core STATIC ${DRAVELLO_CORE_SOURCES})
 target_include_directories(dravello_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(dravello_core PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
-# A program linked wholly statically (its property DRAVELLO_STATIC set: the
-# thumbnailer) takes zlib's archive, every other the shared library.
-find_library(DRAVELLO_STATIC_ZLIB NAMES libz.a)
-target_link_libraries(dravello_core PUBLIC
-  $<IF:$<BOOL:$<TARGET_PROPERTY:DRAVELLO_STATIC>>,${DRAVELLO_STATIC_ZLIB},ZLIB::ZLIB>)
+target_link_libraries(dravello_core PUBLIC ZLIB::ZLIB)
 
 # The image plug-in's exports, natively, for their tests, over the POSIX
 # platform layer.

@@ -126,13 +126,17 @@ int main(int argc, char** argv) {
     return Fail(input, "not a regular file");
   }
   const PackSource source = {&fd, static_cast<uint64_t>(info.st_size), ReadAt, nullptr};
+  // Enlarged as it is written, so that the blocks of equal pixels are
+  // neither made nor compressed one by one.
   Thumbnail thumbnail;
-  const int result = MakeThumbnail(source, BaseName(input), side, kPixelsRgba, &thumbnail);
+  int factor = 1;
+  const int result = MakeUnenlargedThumbnail(source, BaseName(input), side, kPixelsRgba, &thumbnail, &factor);
   close(fd);
   if (result != kThumbnailOk) return Fail(input, ThumbnailFailure(result));
 
   PngBytes png;
-  const bool encoded = EncodeRgbaPng(thumbnail.pixels, thumbnail.width, thumbnail.height, &png);
+  const bool encoded =
+      EncodeRgbaPng(RgbaPicture{thumbnail.pixels, thumbnail.width, thumbnail.height, factor}, &png);
   FreeThumbnail(&thumbnail);
   if (!encoded) return Fail(input, "the PNG file could not be made");
   const bool written = WriteOutput(output, png);

@@ -80,8 +80,22 @@ if man -w dravello-thumbnailer >/dev/null; then echo "dravello-thumbnailer(1) in
   failed=1
 fi
 
+# A file manager starts the thumbnailer once a file: anything linked in
+# beyond the C library and zlib (the C++ runtime above all) would make
+# every start slower (tools/bench-desktop.sh).
+echo "--- the thumbnailer's libraries"
+needed=$(objdump -p /usr/bin/dravello-thumbnailer | awk '$1 == "NEEDED" { print $2 }' | sort | tr '\n' ' ')
+if [ "$needed" = "libc.so.6 libz.so.1 " ]; then echo "dravello-thumbnailer needs $needed"; else
+  echo "FAIL: dravello-thumbnailer needs $needed(only libc.so.6 and libz.so.1 are expected)"
+  failed=1
+fi
+
 echo "--- lintian"
-if ! lintian --fail-on error --tag-display-limit 0 "$work"/deb/*.changes 2>&1 | grep -v '^running with root'; then
+# Its words are shown whatever it finds (nothing, when all is well).
+lint=0
+lintian --fail-on error --tag-display-limit 0 "$work"/deb/*.changes >"$work/lintian.txt" 2>&1 || lint=1
+grep -v '^running with root' "$work/lintian.txt" || true
+if [ "$lint" -eq 0 ]; then echo "lintian: no error"; else
   echo "FAIL: lintian reports errors"
   failed=1
 fi
