@@ -7,7 +7,7 @@
 #   asks for (128 and 256 pixels); the aim is at most 2x;
 # - the gdk-pixbuf loader's time per picture against gdk-pixbuf's own PNG
 #   loader on the converter's PNG of the same picture, through a loaders
-#   cache and a MIME database of the build's own.
+#   cache of the build's own and a MIME database of the system's types and ours.
 # Usage: bench-desktop.sh [--brief]   (--brief: a few rounds, to show it works)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,8 +39,11 @@ for side in 128 256; do
 done
 
 echo "--- the gdk-pixbuf loader per picture, against gdk-pixbuf's PNG loader on the converter's PNG"
+# One MIME database of the system's types and ours, used alone, as it is
+# once the packages are installed: beside the system's database, a second
+# one made of our types alone made every PGD four times slower to open.
 mkdir -p "$work/mime/mime/packages"
-cp mime/dravello.xml "$work/mime/mime/packages/"
+cp /usr/share/mime/packages/*.xml mime/dravello.xml "$work/mime/mime/packages/"
 update-mime-database "$work/mime/mime" >/dev/null 2>&1
 query=$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)
 "$query" "$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.0)"/*.so \
@@ -50,5 +53,5 @@ for picture in "$work"/files/*.p??; do
   name=$(basename "$picture")
   pairs+=("$picture:$work/png/${name%.*}.png")
 done
-GDK_PIXBUF_MODULE_FILE="$work/loaders.cache" XDG_DATA_DIRS="$work/mime:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
+GDK_PIXBUF_MODULE_FILE="$work/loaders.cache" XDG_DATA_DIRS="$work/mime" \
   /usr/bin/python3 bench/desktop/pixbuf_benchmark.py "$rounds" "${pairs[@]}" | sed 's/^/  /'
