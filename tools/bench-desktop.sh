@@ -7,7 +7,8 @@
 #   asks for (128 and 256 pixels); the aim is at most 2x;
 # - the gdk-pixbuf loader's time per picture against gdk-pixbuf's own PNG
 #   loader on the converter's PNG of the same picture, through a loaders
-#   cache of the build's own and a MIME database of the system's types and ours.
+#   cache of the build's own and a MIME database of the system's types and
+#   ours.
 # Usage: bench-desktop.sh [--brief]   (--brief: a few rounds, to show it works)
 set -euo pipefail
 cd "$(dirname "$0")/.."
