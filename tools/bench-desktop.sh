@@ -44,7 +44,8 @@ echo "--- the gdk-pixbuf loader per picture, against gdk-pixbuf's PNG loader on 
 # once the packages are installed: beside the system's database, a second
 # one made of our types alone made every PGD four times slower to open.
 mkdir -p "$work/mime/mime/packages"
-cp /usr/share/mime/packages/*.xml mime/dravello.xml "$work/mime/mime/packages/"
+cp /usr/share/mime/packages/*.xml "$work/mime/mime/packages/"
+cp mime/dravello.xml "$work/mime/mime/packages/"  # over an installed copy
 update-mime-database "$work/mime/mime" >/dev/null 2>&1
 query=$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)
 "$query" "$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.0)"/*.so \
