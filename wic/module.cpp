@@ -5,6 +5,7 @@
 #include <new>
 
 #include "wic/bitmap_decoder.h"
+#include "wic/thumbnail_provider.h"
 #include "wic/wic_ids.h"
 
 HINSTANCE wicModule = nullptr;
@@ -58,6 +59,7 @@ class ClassFactory final : public IClassFactory {
 };
 
 ClassFactory decoderFactory(CreatePictureDecoder);
+ClassFactory thumbnailFactory(CreateThumbnailProvider);
 
 }  // namespace
 
@@ -76,6 +78,7 @@ extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID classId, REFIID iid
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   if (classId == kDecoderClassId) return decoderFactory.QueryInterface(iid, object);
+  if (classId == kThumbnailClassId) return thumbnailFactory.QueryInterface(iid, object);
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 

@@ -8,9 +8,12 @@
 // registration from both places.
 //
 // What: the decoder's class with its WIC entries (container format, pixel
-// format, patterns, extensions, MIME types) and its entry in WIC's category
-// of decoders. These keys are ours alone and are removed whole. Beside them,
-// in keys other programs may share (the extensions' keys), a value is written
+// format, patterns, extensions, MIME types), its entry in WIC's category of
+// decoders, and the thumbnail handler's class. These keys are ours alone and
+// are removed whole. Beside them, in keys other programs may share (the
+// extensions' keys: their MIME type, the pictures' PerceivedType and
+// Windows' photo preview, the thumbnail handler of pictures and packs), a
+// value is written
 // only where none is, and the registration keeps a list of every value and
 // key it added there, so that unregistering removes exactly those and leaves
 // whatever another program wrote.
@@ -26,6 +29,13 @@ namespace {
 const wchar_t kDecodersCategory[] = L"{7ED96837-96F0-4812-B211-F13C24117ED3}";
 const wchar_t kIndexedFormat[] = L"{6FDDC324-4E03-4BFE-B185-3D77768DC904}";  // 8bppIndexed
 const wchar_t kDecoderName[] = L"Dravello P/ECE picture decoder";
+const wchar_t kThumbnailName[] = L"Dravello P/ECE thumbnail handler";
+// The shell's key for a type's thumbnail handler: IThumbnailProvider's id.
+const wchar_t kThumbnailHandlerKey[] = L"ShellEx\\{E357FCCD-A995-4576-B01F-234630154E96}";
+// The same for the preview pane's handler (IPreviewHandler's id), and
+// Windows' photo preview, which shows a picture through its WIC decoder.
+const wchar_t kPreviewHandlerKey[] = L"ShellEx\\{8895B1C6-B41F-4C1C-A562-0D564250836F}";
+const wchar_t kPhotoPreview[] = L"{FFE2A43C-56B9-4BF5-9A79-CC6D4285608A}";
 const wchar_t kVendorName[] = L"Larkmoor";
 const wchar_t kRecordValue[] = L"DravelloAdded";
 // A key that is written for the current user and looked for in the
@@ -36,17 +46,20 @@ const int kGuidText = 39;
 const int kPathText = 160;
 const int kRecordText = 16384;
 
-// The files the decoder opens, with their MIME types.
+// The files that get thumbnails, with their MIME types; the pictures, which
+// the decoder opens, are images.
 struct FileType {
   const wchar_t* extension;
   const wchar_t* contentType;
+  bool picture;
 };
 
-const FileType kPictureTypes[] = {
-    {L".pgd", L"image/x-pece-pgd"},
-    {L".pid", L"image/x-pece-pid"},
-    {L".psp", L"image/x-pece-psp"},
+const FileType kFileTypes[] = {
+    {L".pgd", L"image/x-pece-pgd", true},        {L".pid", L"image/x-pece-pid", true},
+    {L".psp", L"image/x-pece-psp", true},        {L".fpk", L"application/x-pece-fpk", false},
+    {L".par", L"application/x-pece-par", false}, {L".pva", L"application/x-pece-pva", false},
 };
+const int kFileTypeCount = sizeof kFileTypes / sizeof kFileTypes[0];
 
 // One value of a shared key: the key, its name (empty: the default value)
 // and the text it holds.
@@ -56,37 +69,51 @@ struct SharedValue {
   wchar_t data[kPathText];
 };
 
-const int kSharedValueCount = 2 * (sizeof kPictureTypes / sizeof kPictureTypes[0]);
+const int kSharedValueCount = 4 * kFileTypeCount;
+
+void GuidText(REFGUID guid, wchar_t* text) { StringFromGUID2(guid, text, kGuidText); }
 
 int SharedValues(SharedValue* values) {
   int count = 0;
-  for (const FileType& type : kPictureTypes) {
+  for (const FileType& type : kFileTypes) {
     SharedValue& content = values[count++];
     wcscpy(content.key, type.extension);
     content.name = L"Content Type";
     wcscpy(content.data, type.contentType);
-    SharedValue& perceived = values[count++];
-    wcscpy(perceived.key, type.extension);
-    perceived.name = L"PerceivedType";
-    wcscpy(perceived.data, L"image");
+    if (type.picture) {
+      SharedValue& perceived = values[count++];
+      wcscpy(perceived.key, type.extension);
+      perceived.name = L"PerceivedType";
+      wcscpy(perceived.data, L"image");
+      SharedValue& preview = values[count++];
+      swprintf(preview.key, kPathText, L"%ls\\%ls", type.extension, kPreviewHandlerKey);
+      preview.name = nullptr;
+      wcscpy(preview.data, kPhotoPreview);
+    }
+    SharedValue& thumbnails = values[count++];
+    swprintf(thumbnails.key, kPathText, L"%ls\\%ls", type.extension, kThumbnailHandlerKey);
+    thumbnails.name = nullptr;
+    GuidText(kThumbnailClassId, thumbnails.data);
   }
   return count;
 }
-
-void GuidText(REFGUID guid, wchar_t* text) { StringFromGUID2(guid, text, kGuidText); }
 
 // The keys that belong to this DLL alone, under a classes root.
 struct OwnKeys {
   wchar_t decoder[kPathText];
   wchar_t category[kPathText];
+  wchar_t thumbnails[kPathText];
 };
 
 OwnKeys OwnKeysOf() {
   wchar_t decoder[kGuidText];
+  wchar_t thumbnails[kGuidText];
   GuidText(kDecoderClassId, decoder);
+  GuidText(kThumbnailClassId, thumbnails);
   OwnKeys keys;
   swprintf(keys.decoder, kPathText, L"CLSID\\%ls", decoder);
   swprintf(keys.category, kPathText, L"CLSID\\%ls\\Instance\\%ls", kDecodersCategory, decoder);
+  swprintf(keys.thumbnails, kPathText, L"CLSID\\%ls", thumbnails);
   return keys;
 }
 
@@ -156,7 +183,7 @@ LONG CreateKeyPath(HKEY root, const wchar_t* path, Record* record, HKEY* key) {
                                         KEY_READ | KEY_WRITE, nullptr, &opened, &disposition);
     if (result != ERROR_SUCCESS) return result;
     if (disposition == REG_CREATED_NEW_KEY && !StartsWith(prefix, own.decoder) &&
-        !StartsWith(prefix, own.category)) {
+        !StartsWith(prefix, own.category) && !StartsWith(prefix, own.thumbnails)) {
       wchar_t entry[2 * kPathText];
       KeyEntry(prefix, entry);
       RecordAdd(record, entry);
@@ -230,7 +257,9 @@ bool ModulePath(wchar_t* path, DWORD characters) {
   return length > 0 && length < characters;
 }
 
-LONG WriteDecoder(HKEY root, const OwnKeys& own, const wchar_t* modulePath, Record* record) {
+// The decoder's class and its place among WIC's decoders; the thumbnail
+// handler's class.
+LONG WriteClasses(HKEY root, const OwnKeys& own, const wchar_t* modulePath, Record* record) {
   wchar_t text[kPathText];
   wchar_t path[kPathText];
   LONG result = ERROR_SUCCESS;
@@ -290,6 +319,11 @@ LONG WriteDecoder(HKEY root, const OwnKeys& own, const wchar_t* modulePath, Reco
   GuidText(kDecoderClassId, text);
   text_value(own.category, L"CLSID", text);
   text_value(own.category, L"FriendlyName", kDecoderName);
+
+  text_value(own.thumbnails, nullptr, kThumbnailName);
+  swprintf(path, kPathText, L"%ls\\InprocServer32", own.thumbnails);
+  text_value(path, nullptr, modulePath);
+  text_value(path, L"ThreadingModel", L"Both");
   return result;
 }
 
@@ -347,6 +381,7 @@ LONG Unregister(HKEY root) {
   }
 
   LONG result = DeleteTree(root, own.category);
+  if (result == ERROR_SUCCESS) result = DeleteTree(root, own.thumbnails);
   if (result == ERROR_SUCCESS) result = DeleteTree(root, own.decoder);
 
   // The created keys, the deepest (the last created) first.
@@ -373,8 +408,9 @@ LONG Register(HKEY root, HKEY view) {
   // is still this DLL's to remove.
   ReadRecord(root, own, record);
   LONG result = DeleteTree(root, own.category);
+  if (result == ERROR_SUCCESS) result = DeleteTree(root, own.thumbnails);
   if (result == ERROR_SUCCESS) result = DeleteTree(root, own.decoder);
-  if (result == ERROR_SUCCESS) result = WriteDecoder(root, own, modulePath, record);
+  if (result == ERROR_SUCCESS) result = WriteClasses(root, own, modulePath, record);
   if (result == ERROR_SUCCESS) result = WriteSharedValues(root, view, record);
   if (result == ERROR_SUCCESS) result = WriteRecord(root, own, *record);
   HeapFree(GetProcessHeap(), 0, record);
@@ -416,7 +452,7 @@ LONG OpenClasses(HKEY hive, HKEY* classes) {
 // Whether any of the DLL's own keys is under the classes root.
 bool HoldsOwnKeys(HKEY root) {
   const OwnKeys own = OwnKeysOf();
-  const wchar_t* const paths[] = {own.decoder, own.category};
+  const wchar_t* const paths[] = {own.decoder, own.category, own.thumbnails};
   for (const wchar_t* path : paths) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) == ERROR_SUCCESS) {

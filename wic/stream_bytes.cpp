@@ -19,10 +19,10 @@ HRESULT StreamSize(IStream* stream, uint64_t* size) {
   return S_OK;
 }
 
-HRESULT ReadStreamStart(IStream* stream, void* destination, uint64_t count, uint64_t* got) {
+HRESULT ReadStreamAt(IStream* stream, uint64_t offset, void* destination, uint64_t count, uint64_t* got) {
   *got = 0;
   LARGE_INTEGER start;
-  start.QuadPart = 0;
+  start.QuadPart = static_cast<LONGLONG>(offset);
   HRESULT result = stream->Seek(start, STREAM_SEEK_SET, nullptr);
   if (FAILED(result)) return result;
   uint8_t* next = static_cast<uint8_t*>(destination);

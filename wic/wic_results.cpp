@@ -3,6 +3,7 @@
 #include <wincodec.h>
 
 #include "formats/picture_decoder.h"
+#include "thumbnails/thumbnail.h"
 
 HRESULT HresultOfPicture(int pictureResult) {
   switch (pictureResult) {
@@ -17,6 +18,27 @@ HRESULT HresultOfPicture(int pictureResult) {
     case kPictureStopped:
       return E_ABORT;
     case kPictureBadRows:
+      return E_INVALIDARG;
+  }
+  return E_FAIL;
+}
+
+HRESULT HresultOfThumbnail(int thumbnailResult) {
+  switch (thumbnailResult) {
+    case kThumbnailOk:
+      return S_OK;
+    case kThumbnailNotRecognised:
+    case kThumbnailNoPicture:
+      return WINCODEC_ERR_UNKNOWNIMAGEFORMAT;
+    case kThumbnailDamaged:
+      return WINCODEC_ERR_BADIMAGE;
+    case kThumbnailTooLarge:
+      return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
+    case kThumbnailOutOfMemory:
+      return E_OUTOFMEMORY;
+    case kThumbnailCannotRead:
+      return WINCODEC_ERR_STREAMREAD;
+    case kThumbnailBadSide:
       return E_INVALIDARG;
   }
   return E_FAIL;

@@ -200,6 +200,7 @@ std::vector<std::wstring> ExpectedLines() {
   const std::wstring server = decoder + L"\\InprocServer32";
   const std::wstring first = decoder + L"\\Patterns\\0";
   const std::wstring second = decoder + L"\\Patterns\\1";
+  const std::wstring thumbnails = view + L"\\CLSID\\" + GuidText(kThumbnailClassId);
   std::vector<std::wstring> lines = {
       decoder,
       decoder + Text(L"", name),
@@ -232,18 +233,36 @@ std::vector<std::wstring> ExpectedLines() {
       instance,
       instance + Text(L"CLSID", GuidText(kDecoderClassId)),
       instance + Text(L"FriendlyName", name),
+      thumbnails,
+      thumbnails + Text(L"", L"Dravello P/ECE thumbnail handler"),
+      thumbnails + L"\\InprocServer32",
+      thumbnails + L"\\InprocServer32" + Text(L"", FullPath(dllPath)),
+      thumbnails + L"\\InprocServer32" + Text(L"ThreadingModel", L"Both"),
   };
   const struct {
     const wchar_t* extension;
     const wchar_t* contentType;  // null where another program's stays
-  } types[] = {{L".pgd", L"image/x-pece-pgd"}, {L".pid", nullptr}, {L".psp", L"image/x-pece-psp"}};
+    bool picture;
+  } types[] = {
+      {L".pgd", L"image/x-pece-pgd", true},        {L".pid", nullptr, true},
+      {L".psp", L"image/x-pece-psp", true},        {L".fpk", L"application/x-pece-fpk", false},
+      {L".par", L"application/x-pece-par", false}, {L".pva", L"application/x-pece-pva", false},
+  };
   for (const auto& type : types) {
     const std::wstring key = classes + L"\\" + type.extension;
     if (type.contentType != nullptr) {
       lines.push_back(key);
       lines.push_back(key + Text(L"Content Type", type.contentType));
     }
-    lines.push_back(key + Text(L"PerceivedType", L"image"));
+    if (type.picture) {
+      lines.push_back(key + Text(L"PerceivedType", L"image"));
+      const std::wstring preview = key + L"\\ShellEx\\{8895B1C6-B41F-4C1C-A562-0D564250836F}";
+      lines.push_back(preview);
+      lines.push_back(preview + Text(L"", L"{FFE2A43C-56B9-4BF5-9A79-CC6D4285608A}"));
+    }
+    const std::wstring handler = key + L"\\ShellEx\\{E357FCCD-A995-4576-B01F-234630154E96}";
+    lines.push_back(handler);
+    lines.push_back(handler + Text(L"", GuidText(kThumbnailClassId)));
   }
   std::sort(lines.begin(), lines.end());
   return lines;
@@ -267,7 +286,7 @@ bool ForeignValue(bool put) {
   return result == ERROR_SUCCESS;
 }
 
-TEST(Registration, WritesTheDecodersKeysAndNothingElse) {
+TEST(Registration, WritesTheDecoderAndThumbnailKeysAndNothingElse) {
   if (mode != "register") GTEST_SKIP() << "unregistering";
   ASSERT_TRUE(ForeignValue(true));
   const Snapshot before = TakeSnapshot();
