@@ -10,6 +10,7 @@
 #include "cli/output_file.h"
 #include "cli/output_names.h"
 #include "cli/pack_entries.h"
+#include "cli/parallel_jobs.h"
 #include "cli/progress_bar.h"
 #include "png/png_file.h"
 
@@ -106,7 +107,7 @@ WriteOutcome ConvertOne(const ConvertItem& item, const std::string& output, cons
     }
   } else {
     std::vector<uint8_t> png;
-    if (EncodePng(PalettePictureOf(picture), options.transparentPng, &png, reason)) {
+    if (EncodePng(PalettePictureOf(picture), options.transparentPng, &png, reason, RunJobsOnCores)) {
       const OutputPiece piece = {png.data(), png.size()};
       outcome = WriteOutput(output, &piece, 1, options.force, tally, folder, reason);
     }

@@ -4,7 +4,7 @@
 # The converter alone, as the README builds it (libstb-dev: the header of
 # stb_image, whose BMP reader the converter compiles in); the native build
 # adds the unit tests' and the benchmarks' libraries.
-converter_packages=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libstb-dev)
+converter_packages=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libdeflate-dev libstb-dev)
 native_packages=("${converter_packages[@]}" googletest libgtest-dev libbenchmark-dev)
 # The Windows builds: MinGW-w64 for both targets (the posix thread variant,
 # for the cross-built GoogleTest's std::mutex), zlib to link in and the
@@ -18,12 +18,13 @@ windows_builds=(win32:mingw-i686 win64:mingw-x86_64)
 
 # configure_windows_build FOLDER TOOLCHAIN [CMAKE ARGUMENT...]: the build
 # folder FOLDER for one Windows target, configured quietly. The converter,
-# dravello.exe, links libpng, which Debian builds for Linux only: it is
-# built for the target first (tools/mingw-libpng.sh, kept under build/).
+# dravello.exe, links libpng and libdeflate, which Debian builds for Linux
+# only: they are built for the target first (tools/mingw-libraries.sh, kept
+# under build/).
 configure_windows_build() {
   local folder="$1" toolchain="$2"
   shift 2
-  bash tools/mingw-libpng.sh "${toolchain#mingw-}" >/dev/null || return 1
+  bash tools/mingw-libraries.sh "${toolchain#mingw-}" >/dev/null || return 1
   mkdir -p "$folder"
   cmake -S . -B "$folder" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/$toolchain.cmake" "$@" >/dev/null
 }

@@ -61,6 +61,15 @@ Sample SpriteSample() {
   return sample;
 }
 
+Sample LargeMaskedPgdSample() {
+  Sample sample = Base("LargeMaskedPgd", "large.pgd", 2048, 2048, 2, 8);
+  const Bytes shown = PatternLevels(sample.width, sample.height, 2, 9);
+  sample.hidden = Inverted(shown);
+  sample.bytes = BuildPgd2(sample.width, sample.height, sample.levels, &shown);
+  sample.usesTransparent = true;
+  return sample;
+}
+
 std::vector<Sample> EverySample() {
   return {GreyPgdSample(), MaskedPgdSample(), MonoPgdSample(), IconSample(), SpriteSample()};
 }
