@@ -77,12 +77,14 @@ bool UseRowPath(RowPath path) {
   return true;
 }
 
-const RowConverters& ChosenRows() {
+RowPath RowPathInUse() {
   int path = pathInUse.load(std::memory_order_relaxed);
   if (path < 0) {
     int unset = -1;
     pathInUse.compare_exchange_strong(unset, BestRowPath(), std::memory_order_relaxed);
     path = pathInUse.load(std::memory_order_relaxed);
   }
-  return *kConverters[path];
+  return static_cast<RowPath>(path);
 }
+
+const RowConverters& ChosenRows() { return *kConverters[RowPathInUse()]; }

@@ -31,6 +31,8 @@ enum RowPath { kTableRows, kSse2Rows, kAvx2Rows, kRowPathCount };
 // The converters in use: the best path the processor has, unless
 // UseRowPath chose another. Safe to call from several threads at once.
 const RowConverters& ChosenRows();
+// The path those converters belong to.
+RowPath RowPathInUse();
 
 // Whether this processor (and, for AVX2, the operating system) runs a path.
 bool RowPathSupported(RowPath path);

@@ -2,10 +2,7 @@
 
 #include <string.h>
 
-#ifdef __wasm_simd128__
-#include <wasm_simd128.h>
-#endif
-
+#include "formats/picture_colours.h"
 #include "formats/picture_decoder.h"
 #include "packs/pack_reader.h"
 #include "platform/platform.h"
@@ -31,56 +28,6 @@ uint64_t MissingBytes(const PictureDescription& picture, uint32_t size) {
   return wanted > size ? wanted - size : 0;
 }
 
-// Turns the indices into RGBA words, each colour one 32-bit word in memory
-// order R, G, B, A.
-void IndicesToRgba(const PictureDescription& picture, bool transparentAlpha, const uint8_t* indices,
-                   uint8_t* rgba) {
-  uint32_t colours[kPaletteEntries];
-  for (int entry = 0; entry < kPaletteEntries; ++entry) {
-    const uint8_t bytes[4] = {picture.palette[entry].red, picture.palette[entry].green,
-                              picture.palette[entry].blue, 255};
-    memcpy(&colours[entry], bytes, 4);
-  }
-  if (transparentAlpha && PictureHasTransparency(picture)) {
-    const uint8_t clear[4] = {picture.palette[kTransparentIndex].red,
-                              picture.palette[kTransparentIndex].green,
-                              picture.palette[kTransparentIndex].blue, 0};
-    memcpy(&colours[kTransparentIndex], clear, 4);
-  }
-  const uint64_t count = static_cast<uint64_t>(picture.width) * static_cast<uint64_t>(picture.height);
-  uint64_t at = 0;
-#ifdef __wasm_simd128__
-  // Sixteen pixels a step: the five colours' 20 bytes are looked up by
-  // byte shuffles, each output byte's index being 4 x the pixel's index plus
-  // its channel. Bytes 0-15 come from one vector and 16-19 from another;
-  // a shuffle gives 0 for an index out of its 16 lanes, so OR joins them.
-  const v128_t low = wasm_v128_load(colours);
-  const v128_t high = wasm_v128_load(colours + 4);
-  const v128_t channels = wasm_i8x16_make(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
-  const v128_t sixteen = wasm_i8x16_splat(16);
-  const v128_t spread[4] = {wasm_i8x16_make(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3),
-                            wasm_i8x16_make(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7),
-                            wasm_i8x16_make(8, 8, 8, 8, 9, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 11),
-                            wasm_i8x16_make(12, 12, 12, 12, 13, 13, 13, 13, 14, 14, 14, 14, 15, 15, 15, 15)};
-  for (; at + 16 <= count; at += 16) {
-    const v128_t sixteenIndices = wasm_v128_load(indices + at);
-    for (int quarter = 0; quarter < 4; ++quarter) {
-      const v128_t four = wasm_i8x16_swizzle(sixteenIndices, spread[quarter]);
-      const v128_t byteIndex = wasm_i8x16_add(wasm_i8x16_shl(four, 2), channels);
-      const v128_t words = wasm_v128_or(wasm_i8x16_swizzle(low, byteIndex),
-                                        wasm_i8x16_swizzle(high, wasm_i8x16_sub(byteIndex, sixteen)));
-      wasm_v128_store(rgba + 4 * (at + 4 * quarter), words);
-    }
-  }
-#endif
-  for (; at + 4 <= count; at += 4) {
-    const uint32_t quad[4] = {colours[indices[at]], colours[indices[at + 1]], colours[indices[at + 2]],
-                              colours[indices[at + 3]]};
-    memcpy(rgba + 4 * at, quad, sizeof quad);
-  }
-  for (; at < count; ++at) memcpy(rgba + 4 * at, &colours[indices[at]], 4);
-}
-
 }  // namespace
 
 extern "C" {
@@ -104,16 +51,10 @@ int32_t DravelloConvertRgba(const uint8_t* bytes, uint32_t size, int32_t flags, 
                             uint8_t* rgba) {
   const PictureDescription picture = Describe(bytes, size, flags, transparentRgb);
   if (picture.result != kPictureOk) return picture.result;
-  // The indices go into the last quarter of the RGBA buffer: the words,
-  // written from its start, reach each index only after it has been read.
-  const uint64_t count = static_cast<uint64_t>(picture.width) * static_cast<uint64_t>(picture.height);
-  uint8_t* indices = rgba + 3 * count;
-  const PictureRows rows = {indices, static_cast<uint64_t>(picture.width), kRowsTopDown};
-  const int result =
-      ConvertPicturePixels(picture, bytes, size, (flags & kWebInvert) != 0, rows, nullptr, nullptr);
-  if (result != kPictureOk) return result;
-  IndicesToRgba(picture, (flags & kWebTransparentAlpha) != 0, indices, rgba);
-  return kPictureOk;
+  const PixelRows rows = {rgba, 4 * static_cast<uint64_t>(picture.width), kRowsTopDown, kPixelsRgba};
+  return ConvertPictureColours(picture, bytes, size, (flags & kWebInvert) != 0,
+                               PictureColoursOf(picture, (flags & kWebTransparentAlpha) != 0), rows, nullptr,
+                               nullptr);
 }
 
 int32_t DravelloEncodePng(const uint8_t* bytes, uint32_t size, int32_t flags, uint32_t transparentRgb,
