@@ -141,7 +141,7 @@ for options in "" "--no-invert" "--png-transparency"; do
   "$dravello" convert --icons --sprites $options "$work/game" -o "$out" >/dev/null
   # shellcheck disable=SC2086
   [ -n "$old" ] && "$old" convert --icons --sprites $options "$work/game" -o "$out/old" >/dev/null
-  echo "Small pictures to PNG${options:+ with $options}: dravello's file against optipng -o7's${old:+ (and $old_name's)}"
+  echo "Small pictures to PNG${options:+ with $options}: dravello's file against optipng -o7's${old:+ (and that of $old_name)}"
   total_ours=0
   total_optipng=0
   total_old=0
