@@ -13,8 +13,8 @@
 namespace {
 
 const RowConverters* const kConverters[kRowPathCount] = {&kTableRowConverters, &kSse2RowConverters,
-                                                         &kAvx2RowConverters};
-const char* const kNames[kRowPathCount] = {"table", "sse2", "avx2"};
+                                                         &kAvx2RowConverters, &kSimd128RowConverters};
+const char* const kNames[kRowPathCount] = {"table", "sse2", "avx2", "simd128"};
 
 // -1 until the first conversion; every thread that finds it unset works out
 // the same answer, and the first to store it wins.
@@ -47,6 +47,11 @@ bool ProcessorRuns(RowPath path) {
   return (leaf7Ebx & kAvx2Bit) != 0;
 }
 
+#elif defined(__wasm_simd128__)
+
+// A WebAssembly module built for SIMD runs only where the engine has it.
+bool ProcessorRuns(RowPath path) { return path == kTableRows || path == kSimd128Rows; }
+
 #else
 
 bool ProcessorRuns(RowPath path) { return path == kTableRows; }
@@ -63,6 +68,7 @@ bool RowPathSupported(RowPath path) {
 RowPath BestRowPath() {
   if (ProcessorRuns(kAvx2Rows)) return kAvx2Rows;
   if (ProcessorRuns(kSse2Rows)) return kSse2Rows;
+  if (ProcessorRuns(kSimd128Rows)) return kSimd128Rows;
   return kTableRows;
 }
 
