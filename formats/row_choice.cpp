@@ -40,6 +40,7 @@ bool ProcessorRuns(RowPath path) {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
   if (path == kSse2Rows) return (edx & kSse2Bit) != 0;
+  if (path != kAvx2Rows) return false;
   if ((ecx & kOsxsaveBit) == 0 || (ecx & kAvxBit) == 0) return false;
   if ((SavedRegisterState() & kSseAndAvxState) != kSseAndAvxState) return false;
   unsigned leaf7Ebx = 0;
