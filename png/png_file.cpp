@@ -13,11 +13,17 @@
 // the figures):
 // - Row filters only hurt palette pictures: every filter but "none" made the
 //   files larger (libpng's adaptive choice by 18-42 %), so none is used.
-// - The rows go through libdeflate in one piece, which looks for matches far
-//   better than zlib for the time it takes. Its slowest levels, which weigh
-//   the cost of every choice, give the smallest files; on a large picture of
-//   noise they take seconds for a file smaller by a few per cent, so the
-//   level falls as the picture grows (PngLevelForSize).
+// - libdeflate rather than zlib: its near-optimal levels (10 to 12), which
+//   weigh the cost of every choice, made the small pictures' files 2 %
+//   smaller than zlib level 9 did with the better of two strategies, as
+//   small as optipng -o7 makes them, and the large pictures' 5-8 % smaller
+//   in a fraction of zlib's time (which reached seconds on noise).
+// - Level 12 costs about 0.26 us a byte of rows on a tiled field, level 10
+//   0.18 us, as much as zlib level 9 there, for files within 0.5 % of level
+//   12: pictures up to 64 KiB (every size a game uses) take level 12, which
+//   is then a few milliseconds; larger ones level 10, in pieces of about
+//   256 KiB that a front end with threads compresses at once, each piece
+//   costing up to 1 % in size against one stream.
 // - The PNG's own chunks are written here: the signature, IHDR, PLTE, tRNS,
 //   IDAT and IEND, each with its CRC.
 namespace {
@@ -27,9 +33,9 @@ const uint64_t kLargestChunk = 1u << 20;
 // A chunk's length, type and CRC.
 const uint64_t kChunkBytes = 12;
 // Pictures up to this many bytes of packed rows take the slowest level, in
-// one piece; larger ones a faster level, in pieces of kPieceBytes.
-const uint64_t kSlowestLevelUpTo = 256u << 10;
-const uint64_t kPieceBytes = 1u << 20;
+// one piece; larger ones a faster level, in pieces of about kPieceBytes.
+const uint64_t kSlowestLevelUpTo = 64u << 10;
+const uint64_t kPieceBytes = 256u << 10;
 
 uint64_t PackedRowBytes(uint64_t width, int depth) { return (width * static_cast<uint64_t>(depth) + 7) / 8; }
 
