@@ -1,13 +1,13 @@
 // What the archive plug-in and its hosts speak: the entry records, the flag
-// bits and the exported functions. The result codes are the pack reader's
-// (packs/pack_reader.h); -1 answers a call this plug-in does not offer.
+// bits and the exported functions. The result codes are in
+// archive_results.h.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 #include <windows.h>
 
-const int kArchiveNotImplemented = -1;
+#include "archive/archive_results.h"
 
 // Bits 0-2 of every flag: where the input is.
 const uint32_t kInputKindMask = 7u;

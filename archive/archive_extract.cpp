@@ -1,11 +1,13 @@
 // GetFile: one entry, found by its position in the file, decoded into a new
-// memory block or written into a folder under its safe name.
+// memory block for the host, or into a working buffer that is written into
+// a folder under its safe name.
 #include <string.h>
 #include <windows.h>
 
 #include <climits>
 
 #include "archive/archive_api.h"
+#include "archive/archive_results.h"
 #include "archive/entry_names.h"
 #include "archive/host_pack_input.h"
 #include "packs/pack_reader.h"
@@ -61,36 +63,59 @@ int WriteIntoFolder(const wchar_t* folder, const char* safeName, const uint8_t* 
   wchar_t name[kSafeNameBytes + 1];
   wchar_t target[MAX_PATH + kSafeNameBytes + 2];
   wchar_t temporary[MAX_PATH];
-  if (!WideFromPackName(safeName, name, kSafeNameBytes + 1)) return kPackCannotWrite;
-  if (wcslen(folder) + wcslen(name) + 1 > sizeof target / sizeof target[0]) return kPackCannotWrite;
+  if (!WideFromPackName(safeName, name, kSafeNameBytes + 1)) return kArchiveCannotWrite;
+  if (wcslen(folder) + wcslen(name) + 1 > sizeof target / sizeof target[0]) return kArchiveCannotWrite;
   wcscpy(target, folder);
   wcscat(target, name);
-  if (GetTempFileNameW(folder, L"dpk", 0, temporary) == 0) return kPackCannotWrite;
+  if (GetTempFileNameW(folder, L"dpk", 0, temporary) == 0) return kArchiveCannotWrite;
   HANDLE file =
       CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   bool written = file != INVALID_HANDLE_VALUE && WriteAll(file, data, size);
   if (file != INVALID_HANDLE_VALUE) written = CloseHandle(file) && written;
   if (written) written = MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING) != 0;
   if (!written) DeleteFileW(temporary);
-  return written ? kPackOk : kPackCannotWrite;
+  return written ? kArchiveOk : kArchiveCannotWrite;
 }
 
-int HandOverBlock(const uint8_t* data, uint64_t size, HLOCAL* out) {
-  if (out == nullptr) return kPackCannotWrite;
-  *out = nullptr;
-  HLOCAL block = static_cast<HLOCAL>(PlatformAllocBlock(size));
-  if (block == nullptr) return kPackOutOfMemory;
-  if (size != 0) {
-    uint8_t* bytes = static_cast<uint8_t*>(PlatformLockBlock(block));
+// Decodes the entry into `out`, with the working room its decoding needs
+// taken for the call.
+int DecodeEntry(const PackSource& source, const PackEntry& entry, const PackEntrySize& size, uint8_t* out,
+                ArchiveProgressProc progress, LONG_PTR userData) {
+  uint8_t* working = nullptr;
+  if (size.working != 0) {
+    working = PlatformAllocBuffer(size.working);
+    if (working == nullptr) return kArchiveOutOfMemory;
+  }
+  HostProgress host = {progress, userData};
+  const int result =
+      DecodePackEntry(source, entry, PackBlock{out, size.original}, PackBlock{working, size.working},
+                      progress != nullptr ? ForwardProgress : nullptr, &host);
+  PlatformFreeBuffer(working);
+  return ArchiveResultOf(result);
+}
+
+// The entry decoded straight into a new movable block, which *out receives
+// on success; after a failure *out is left as it was.
+int DecodeIntoBlock(const PackSource& source, const PackEntry& entry, const PackEntrySize& size, HLOCAL* out,
+                    ArchiveProgressProc progress, LONG_PTR userData) {
+  HLOCAL block = static_cast<HLOCAL>(PlatformAllocBlock(size.original));
+  uint8_t* bytes = nullptr;
+  if (block != nullptr && size.original != 0) {
+    bytes = static_cast<uint8_t*>(PlatformLockBlock(block));
     if (bytes == nullptr) {
       PlatformFreeBlock(block);
-      return kPackOutOfMemory;
+      block = nullptr;
     }
-    memcpy(bytes, data, size);
-    PlatformUnlockBlock(block);
+  }
+  if (block == nullptr) return kArchiveOutOfMemory;
+  const int result = DecodeEntry(source, entry, size, bytes, progress, userData);
+  if (bytes != nullptr) PlatformUnlockBlock(block);
+  if (result != kArchiveOk) {
+    PlatformFreeBlock(block);
+    return result;
   }
   *out = block;
-  return kPackOk;
+  return kArchiveOk;
 }
 
 // src names the pack file, len is an entry's position as the listing gave
@@ -100,12 +125,12 @@ int ExtractEntry(PlatformPath src, LONG_PTR len, void* dest, bool wideDest, unsi
   if ((flag & kInputKindMask) != kInputFromFile) return kArchiveNotImplemented;
   const unsigned int output = flag & kOutputKindMask;
   if (output != kOutputToFolder && output != kOutputToMemory) return kArchiveNotImplemented;
-  if (dest == nullptr) return kPackCannotWrite;
+  if (dest == nullptr) return kArchiveCannotWrite;
   wchar_t folder[MAX_PATH];
   if (output == kOutputToFolder) {
     const char* ansi = wideDest ? nullptr : static_cast<const char*>(dest);
     const wchar_t* wide = wideDest ? static_cast<const wchar_t*>(dest) : nullptr;
-    if (!FolderPrefix(ansi, wide, folder, MAX_PATH)) return kPackCannotWrite;
+    if (!FolderPrefix(ansi, wide, folder, MAX_PATH)) return kArchiveCannotWrite;
   }
 
   PackInput input;
@@ -114,23 +139,27 @@ int ExtractEntry(PlatformPath src, LONG_PTR len, void* dest, bool wideDest, unsi
   // A position is unsigned: a 32-bit host's positions past 2 GB arrive negative.
   const uint64_t position = static_cast<ULONG_PTR>(len);
   int result = FindPackHolding(src, position, &input, &table, &index);
-  if (result != kPackOk) return result;
+  if (result != kArchiveOk) return result;
   const PackEntry entry = table.entries[index];
-  FreePackTable(&table);
-  HostProgress host = {progress, userData};
+  FreeHostTable(&table);
+  PackEntrySize size;
+  result = ArchiveResultOf(MeasurePackEntry(input.source, entry, &size));
+  if (result == kArchiveOk && output == kOutputToMemory) {
+    result = DecodeIntoBlock(input.source, entry, size, static_cast<HLOCAL*>(dest), progress, userData);
+    ClosePackInput(&input);
+    return result;
+  }
   uint8_t* data = nullptr;
-  uint64_t size = 0;
-  result = ExtractPackEntry(input.source, entry, &data, &size,
-                            progress != nullptr ? ForwardProgress : nullptr, &host);
+  if (result == kArchiveOk) {
+    data = PlatformAllocBuffer(size.original);
+    result = data != nullptr ? DecodeEntry(input.source, entry, size, data, progress, userData)
+                             : kArchiveOutOfMemory;
+  }
   ClosePackInput(&input);
-  if (result != kPackOk) return result;
-
-  if (output == kOutputToMemory) {
-    result = HandOverBlock(data, size, static_cast<HLOCAL*>(dest));
-  } else {
+  if (result == kArchiveOk) {
     char safeName[kSafeNameBytes];
     SafeEntryName(entry.name, safeName);
-    result = WriteIntoFolder(folder, safeName, data, size);
+    result = WriteIntoFolder(folder, safeName, data, size.original);
   }
   PlatformFreeBuffer(data);
   return result;

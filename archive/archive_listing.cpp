@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "archive/archive_api.h"
+#include "archive/archive_results.h"
 #include "archive/entry_names.h"
 #include "archive/host_pack_input.h"
 #include "packs/pack_reader.h"
@@ -25,19 +26,19 @@ int OpenCallPack(PlatformPath path, const void* memory, LONG_PTR len, unsigned i
   if ((flag & kInputKindMask) == kInputFromFile) {
     // The offset is unsigned: a 32-bit host's offsets past 2 GB arrive negative.
     const int opened = OpenPackInFile(path, static_cast<ULONG_PTR>(len), &pack->input);
-    if (opened != kPackOk) return opened;
+    if (opened != kArchiveOk) return opened;
     pack->timestamp = FileModifiedSeconds(path);
   } else {
-    if (memory == nullptr || len < 0) return kPackNotAPack;
+    if (memory == nullptr || len < 0) return kArchiveUnknownFormat;
     OpenPackInMemory(static_cast<const uint8_t*>(memory), static_cast<uint64_t>(len), &pack->input);
   }
-  const int result = ReadPackTable(pack->input.source, &pack->table);
-  if (result != kPackOk) ClosePackInput(&pack->input);
+  const int result = ReadHostTable(pack->input.source, &pack->table);
+  if (result != kArchiveOk) ClosePackInput(&pack->input);
   return result;
 }
 
 void CloseCallPack(OpenedPack* pack) {
-  FreePackTable(&pack->table);
+  FreeHostTable(&pack->table);
   ClosePackInput(&pack->input);
 }
 
@@ -73,17 +74,17 @@ void FillRecord(const OpenedPack& pack, const PackEntry& entry, Record* record) 
 // any failure.
 template <typename Record>
 int ListPack(PlatformPath path, const void* memory, LONG_PTR len, unsigned int flag, HLOCAL* records) {
-  if (records == nullptr) return kPackCannotWrite;
+  if (records == nullptr) return kArchiveCannotWrite;
   *records = nullptr;
   OpenedPack pack;
   int result = OpenCallPack(path, memory, len, flag, &pack);
-  if (result != kPackOk) return result;
+  if (result != kArchiveOk) return result;
   const uint64_t bytes = (static_cast<uint64_t>(pack.table.count) + 1) * sizeof(Record);
   HLOCAL block = static_cast<HLOCAL>(PlatformAllocBlock(bytes));
   Record* list = block != nullptr ? static_cast<Record*>(PlatformLockBlock(block)) : nullptr;
   if (list == nullptr) {
     PlatformFreeBlock(block);
-    result = kPackOutOfMemory;
+    result = kArchiveOutOfMemory;
   } else {
     for (uint32_t i = 0; i < pack.table.count; ++i) FillRecord(pack, pack.table.entries[i], &list[i]);
     PlatformUnlockBlock(block);
@@ -96,13 +97,13 @@ int ListPack(PlatformPath path, const void* memory, LONG_PTR len, unsigned int f
 template <typename Record>
 int DescribeEntry(PlatformPath path, const void* memory, LONG_PTR len, const char* name, unsigned int flag,
                   Record* info) {
-  if (info == nullptr) return kPackCannotWrite;
+  if (info == nullptr) return kArchiveCannotWrite;
   OpenedPack pack;
   int result = OpenCallPack(path, memory, len, flag, &pack);
-  if (result != kPackOk) return result;
+  if (result != kArchiveOk) return result;
   const int index = FindEntryByName(pack.table, name, (flag & kIgnoreCaseFlag) != 0);
   if (index < 0) {
-    result = kPackNotFound;
+    result = kArchiveNotFound;
   } else {
     FillRecord(pack, pack.table.entries[index], info);
   }

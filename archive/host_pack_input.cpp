@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "archive/archive_results.h"
+
 namespace {
 
 // Bytes looked at around each possible start: a host's head is 2 KB.
@@ -19,30 +21,30 @@ int EntryAt(const PackTable& table, uint64_t offset) {
   return first;
 }
 
-// The table of a pack at `start` and the entry at `position`: kPackOk, or
-// kPackNotFound when the pack has no entry there.
+// The table of a pack at `start` and the entry at `position`: kArchiveOk,
+// or kArchiveNotFound when the pack has no entry there.
 int LookAt(PackInput* input, uint64_t start, uint64_t position, PackTable* table, int* index) {
   input->file.start = start;
   input->source = FilePackSource(&input->file);
-  int result = ReadPackTable(input->source, table);
-  if (result != kPackOk) return result;
+  int result = ReadHostTable(input->source, table);
+  if (result != kArchiveOk) return result;
   *index = EntryAt(*table, position - start);
-  if (*index >= 0) return kPackOk;
-  FreePackTable(table);
-  return kPackNotFound;
+  if (*index >= 0) return kArchiveOk;
+  FreeHostTable(table);
+  return kArchiveNotFound;
 }
 
 }  // namespace
 
 int OpenPackInFile(PlatformPath path, uint64_t start, PackInput* input) {
   *input = PackInput{PackFile{PlatformOpenRead(path), start}, PackSource{}};
-  if (input->file.file == kNoFile) return kPackCannotRead;
+  if (input->file.file == kNoFile) return kArchiveCannotRead;
   input->source = FilePackSource(&input->file);
   if (input->source.size == 0) {
     ClosePackInput(input);
-    return kPackNotAPack;
+    return kArchiveUnknownFormat;
   }
-  return kPackOk;
+  return kArchiveOk;
 }
 
 void OpenPackInMemory(const uint8_t* bytes, uint64_t size, PackInput* input) {
@@ -54,13 +56,34 @@ void ClosePackInput(PackInput* input) {
   input->file.file = kNoFile;
 }
 
+int ReadHostTable(const PackSource& source, PackTable* table) {
+  int result = ReadPackHead(source, table);
+  if (result != kPackOk) return ArchiveResultOf(result);
+  if (table->count != 0) {
+    table->entries = reinterpret_cast<PackEntry*>(PlatformAllocBuffer(PackEntriesSize(*table)));
+    if (table->entries == nullptr) {
+      table->count = 0;
+      return kArchiveOutOfMemory;
+    }
+  }
+  result = ReadPackEntries(source, *table);
+  if (result != kPackOk) FreeHostTable(table);
+  return ArchiveResultOf(result);
+}
+
+void FreeHostTable(PackTable* table) {
+  PlatformFreeBuffer(reinterpret_cast<uint8_t*>(table->entries));
+  table->entries = nullptr;
+  table->count = 0;
+}
+
 int FindPackHolding(PlatformPath path, uint64_t position, PackInput* input, PackTable* table, int* index) {
   int result = OpenPackInFile(path, 0, input);
-  if (result != kPackOk) return result;
+  if (result != kArchiveOk) return result;
   const uint64_t fileSize = input->source.size;
   result = LookAt(input, 0, position, table, index);
-  if (result == kPackOk || result == kPackCannotRead || result == kPackOutOfMemory) {
-    if (result != kPackOk) ClosePackInput(input);
+  if (result == kArchiveOk || result == kArchiveCannotRead || result == kArchiveOutOfMemory) {
+    if (result != kArchiveOk) ClosePackInput(input);
     return result;
   }
   // What to answer when no pack further in has the entry either.
@@ -72,9 +95,9 @@ int FindPackHolding(PlatformPath path, uint64_t position, PackInput* input, Pack
   uint8_t* chunk = PlatformAllocBuffer(kScanChunk + kHeadBytes);
   if (chunk == nullptr) {
     ClosePackInput(input);
-    return kPackOutOfMemory;
+    return kArchiveOutOfMemory;
   }
-  for (uint64_t base = 0; base < position && result != kPackOk; base += kScanChunk) {
+  for (uint64_t base = 0; base < position && result != kArchiveOk; base += kScanChunk) {
     const uint64_t wanted = kScanChunk + kHeadBytes;
     const uint64_t got =
         PlatformSeek(input->file.file, base) ? PlatformRead(input->file.file, chunk, wanted) : 0;
@@ -85,12 +108,12 @@ int FindPackHolding(PlatformPath path, uint64_t position, PackInput* input, Pack
       const uint64_t head = got - at < kHeadBytes ? got - at : kHeadBytes;
       if (!LooksLikePack(chunk + at, head, fileSize - start)) continue;
       result = LookAt(input, start, position, table, index);
-      if (result == kPackOk) break;
-      if (result == kPackNotFound && answer == kPackNotAPack) answer = kPackNotFound;
+      if (result == kArchiveOk) break;
+      if (result == kArchiveNotFound && answer == kArchiveUnknownFormat) answer = kArchiveNotFound;
     }
   }
   PlatformFreeBuffer(chunk);
-  if (result == kPackOk) return kPackOk;
+  if (result == kArchiveOk) return kArchiveOk;
   ClosePackInput(input);
   return answer;
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "packs/pack_reader.h"
-#include "platform/platform.h"
 #include "tests/fixtures/pack_builder.h"
 
 namespace {
@@ -31,30 +30,32 @@ void Memcpy1MiB(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kEntryBytes);
 }
 
-// The whole ExtractPackEntry: reading the stored bytes, the output buffer,
-// decoding and the checks.
+// The whole DecodePackEntry into a block of the entry's size: the checks,
+// decoding from the stored bytes where they lie, and progress.
 void Extract(benchmark::State& state, PackKind kind, PackMethod method) {
   const Bytes pack = BuildPack(kind, {{"title.pgd", Original(), method}});
   const PackSource source = MemoryPackSource(pack.data(), pack.size());
   PackTable table;
-  if (ReadPackTable(source, &table) != kPackOk) {
+  PackEntry entry;
+  PackEntrySize size;
+  if (ReadPackHead(source, &table) != kPackOk || table.count != 1 ||
+      (table.entries = &entry, ReadPackEntries(source, table)) != kPackOk ||
+      MeasurePackEntry(source, entry, &size) != kPackOk || size.original != uint64_t(kEntryBytes)) {
     state.SkipWithError("the pack does not read");
     return;
   }
+  std::vector<uint8_t> out(size.original, 1);  // touched before timing
   for (auto _ : state) {
-    uint8_t* data = nullptr;
-    uint64_t size = 0;
-    if (ExtractPackEntry(source, table.entries[0], &data, &size, nullptr, nullptr) != kPackOk ||
-        size != uint64_t(kEntryBytes)) {
+    if (DecodePackEntry(source, entry, PackBlock{out.data(), out.size()}, PackBlock{nullptr, 0}, nullptr,
+                        nullptr) != kPackOk) {
       state.SkipWithError("the entry does not extract");
       break;
     }
-    benchmark::DoNotOptimize(data);
-    PlatformFreeBuffer(data);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kEntryBytes);
-  state.counters["stored_bytes"] = static_cast<double>(table.entries[0].storedSize);
-  FreePackTable(&table);
+  state.counters["stored_bytes"] = static_cast<double>(entry.storedSize);
 }
 
 void ExtractLzss(benchmark::State& state) { Extract(state, PackPar, PackLzss); }

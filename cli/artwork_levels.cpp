@@ -1,5 +1,7 @@
 #include "cli/artwork_levels.h"
 
+#include <stddef.h>
+
 namespace {
 
 // The device level of a grey with the default inversion: white 0, 170 1,
@@ -14,32 +16,37 @@ uint8_t NearestLevel(uint8_t grey) {
 
 bool IsLevelGrey(uint8_t grey) { return grey == 0 || grey == 85 || grey == 170 || grey == 255; }
 
+// Counts a pixel at (x, y) and keeps the first in row order: the pixels of an
+// interlaced picture come in another order.
+void Note(uint64_t* count, PixelPosition* first, int x, int y) {
+  if ((*count)++ == 0 || y < first->y || (y == first->y && x < first->x)) *first = PixelPosition{x, y};
+}
+
 }  // namespace
 
-ArtworkLevels LevelsOfArtwork(const Artwork& artwork, const LevelRules& rules) {
-  ArtworkLevels out;
-  out.width = artwork.width;
-  out.height = artwork.height;
-  out.levels.resize(static_cast<size_t>(artwork.width) * static_cast<size_t>(artwork.height));
-  out.transparentPixels = 0;
-  out.offLevelGreys = 0;
-  out.firstTransparent = out.firstOffLevel = PixelPosition{-1, -1};
-  const uint8_t* p = artwork.rgba.data();
-  for (int y = 0; y < artwork.height; ++y) {
-    for (int x = 0; x < artwork.width; ++x, p += 4) {
-      uint8_t& level = out.levels[static_cast<size_t>(y) * static_cast<size_t>(artwork.width) + x];
-      if (p[3] < 128 || p[0] != p[1] || p[1] != p[2]) {
-        level = kLevelTransparent;
-        if (out.transparentPixels++ == 0) out.firstTransparent = PixelPosition{x, y};
-        continue;
-      }
-      if (!IsLevelGrey(p[0]) && out.offLevelGreys++ == 0) out.firstOffLevel = PixelPosition{x, y};
-      uint8_t value = NearestLevel(p[0]);
-      if (rules.oneBit) value = value == 0 ? 0 : 3;
-      level = rules.invert ? value : static_cast<uint8_t>(3 - value);
+void StartLevels(int width, int height, ArtworkLevels* levels) {
+  levels->width = width;
+  levels->height = height;
+  levels->levels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  levels->transparentPixels = 0;
+  levels->offLevelGreys = 0;
+  levels->firstTransparent = levels->firstOffLevel = PixelPosition{-1, -1};
+}
+
+void PutRgbaPixels(const uint8_t* rgba, int count, int y, int x, int step, const LevelRules& rules,
+                   ArtworkLevels* levels) {
+  uint8_t* row = levels->levels.data() + static_cast<size_t>(y) * static_cast<size_t>(levels->width);
+  for (int i = 0; i < count; ++i, x += step, rgba += 4) {
+    if (rgba[3] < 128 || rgba[0] != rgba[1] || rgba[1] != rgba[2]) {
+      row[x] = kLevelTransparent;
+      Note(&levels->transparentPixels, &levels->firstTransparent, x, y);
+      continue;
     }
+    if (!IsLevelGrey(rgba[0])) Note(&levels->offLevelGreys, &levels->firstOffLevel, x, y);
+    uint8_t value = NearestLevel(rgba[0]);
+    if (rules.oneBit) value = value == 0 ? 0 : 3;
+    row[x] = rules.invert ? value : static_cast<uint8_t>(3 - value);
   }
-  return out;
 }
 
 void PadLevels(ArtworkLevels* levels, int width, uint8_t value) {

@@ -2,20 +2,25 @@
 
 #include <png.h>
 #include <setjmp.h>
-#include <stb_image.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <vector>
+
+#include "cli/bmp_reader.h"
 #include "cli/messages.h"
 
 namespace {
 
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-bool TooLarge(int width, int height, std::string* reason) {
-  if (width <= kLargestArtworkSide && height <= kLargestArtworkSide) return false;
-  *reason = "the picture is " + SizeText(width, height) + " pixels, beyond the " +
-            std::to_string(kLargestArtworkSide) + " a side that the handheld's formats hold";
+// What one byte of a deflate stream can give at most: a 258-byte match in
+// two bits.
+const uint64_t kLargestInflation = 1032;
+
+bool TooLarge(int64_t width, int64_t height, std::string* reason) {
+  if (width <= kLargestDimension && height <= kLargestDimension) return false;
+  *reason = BeyondLargestSide(width, height);
   return true;
 }
 
@@ -23,8 +28,10 @@ bool TooLarge(int width, int height, std::string* reason) {
 // as stored: palettes and low-bit greys expanded, tRNS chunks turned into
 // alpha, 16-bit samples cut to their high byte, no gamma correction (the
 // greys of the artwork are its levels, whatever gAMA chunk an editor wrote).
-// Between setjmp and the end of each step only libpng runs and only plain
-// values live, so that libpng's longjmp on an error skips nothing.
+// An interlaced file is read pass by pass, each pass's pixels put where they
+// belong, so that no whole RGBA picture is ever held. Between setjmp and
+// the end of each step only libpng and plain code run and only plain values
+// live, so that libpng's longjmp on an error skips nothing.
 struct PngInput {
   const uint8_t* bytes;
   uint64_t size;
@@ -47,98 +54,136 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+struct PngHead {
+  uint32_t width;
+  uint32_t height;
+  bool interlaced;
+  uint64_t streamBytes;  // what the compressed stream must inflate to
+};
+
+// The bytes of the filtered rows: a filter byte and the packed pixels of
+// each row, of every pass of an interlaced file.
+uint64_t PngStreamBytes(png_structp png, png_infop info, const PngHead& head) {
+  const uint64_t pixelBits =
+      static_cast<uint64_t>(png_get_bit_depth(png, info)) * png_get_channels(png, info);
+  if (!head.interlaced) return head.height * (1 + (head.width * pixelBits + 7) / 8);
+  uint64_t bytes = 0;
+  for (int pass = 0; pass < 7; ++pass) {
+    const uint64_t columns = PNG_PASS_COLS(static_cast<uint64_t>(head.width), pass);
+    const uint64_t rows = PNG_PASS_ROWS(static_cast<uint64_t>(head.height), pass);
+    if (columns > 0) bytes += rows * (1 + (columns * pixelBits + 7) / 8);
+  }
+  return bytes;
+}
+
 // The header and the transforms; false when libpng stopped.
-bool ReadPngHead(png_structp png, png_infop info, uint32_t* width, uint32_t* height) {
+bool ReadPngHead(png_structp png, png_infop info, PngHead* head) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
-  *width = png_get_image_width(png, info);
-  *height = png_get_image_height(png, info);
+  head->width = png_get_image_width(png, info);
+  head->height = png_get_image_height(png, info);
+  head->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  head->streamBytes = PngStreamBytes(png, info, *head);
   png_set_expand(png);
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  return png_get_rowbytes(png, info) == static_cast<png_size_t>(*width) * 4;
+  return png_get_rowbytes(png, info) == static_cast<png_size_t>(head->width) * 4;
 }
 
-bool ReadPngRows(png_structp png, png_infop info, png_bytepp rows) {
+// Every row into the levels, through one row of room.
+bool ReadPngRows(png_structp png, png_infop info, const PngHead& head, const LevelRules& rules, uint8_t* row,
+                 ArtworkLevels* levels) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_read_image(png, rows);
+  const int width = static_cast<int>(head.width);
+  const int height = static_cast<int>(head.height);
+  if (!head.interlaced) {
+    for (int y = 0; y < height; ++y) {
+      png_read_row(png, row, nullptr);
+      PutRgbaPixels(row, width, y, 0, 1, rules, levels);
+    }
+  } else {
+    for (int pass = 0; pass < 7; ++pass) {
+      const int columns = static_cast<int>(PNG_PASS_COLS(head.width, pass));
+      const int rows = static_cast<int>(PNG_PASS_ROWS(head.height, pass));
+      if (columns == 0 || rows == 0) continue;  // libpng skips empty passes too
+      for (int r = 0; r < rows; ++r) {
+        png_read_row(png, row, nullptr);
+        PutRgbaPixels(row, columns, static_cast<int>(PNG_ROW_FROM_PASS_ROW(r, pass)),
+                      PNG_PASS_START_COL(pass), 1 << PNG_PASS_COL_SHIFT(pass), rules, levels);
+      }
+    }
+  }
   png_read_end(png, info);
   return true;
 }
 
-bool ReadPng(const uint8_t* bytes, uint64_t size, Artwork* artwork, std::string* reason) {
+bool ReadPng(const uint8_t* bytes, uint64_t size, const LevelRules& rules, ArtworkLevels* levels,
+             std::string* reason) {
   PngInput input = {bytes, size, 0, "unexpected layout"};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, OnPngError, OnPngWarning);
   png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    *reason = "out of memory";
+    *reason = kOutOfMemory;
     return false;
   }
   png_set_read_fn(png, &input, ReadPngBytes);
   // The sides are checked here; libpng's own limit is higher.
   png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-  uint32_t width = 0, height = 0;
-  bool done = ReadPngHead(png, info, &width, &height);
-  if (done && TooLarge(static_cast<int>(width), static_cast<int>(height), reason)) {
+  PngHead head = {0, 0, false, 0};
+  bool done = ReadPngHead(png, info, &head);
+  if (done && TooLarge(head.width, head.height, reason)) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  std::vector<png_bytep> rows;
+  // No file of this size can inflate to the rows its header promises.
+  if (done && head.streamBytes / kLargestInflation >= size) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    *reason = PngDataShort();
+    return false;
+  }
   if (done) {
-    artwork->width = static_cast<int>(width);
-    artwork->height = static_cast<int>(height);
-    artwork->rgba.assign(static_cast<size_t>(width) * height * 4, 0);
-    for (uint32_t y = 0; y < height; ++y)
-      rows.push_back(artwork->rgba.data() + static_cast<size_t>(y) * width * 4);
-    done = ReadPngRows(png, info, rows.data());
+    std::vector<uint8_t> row(static_cast<size_t>(head.width) * 4);
+    StartLevels(static_cast<int>(head.width), static_cast<int>(head.height), levels);
+    done = ReadPngRows(png, info, head, rules, row.data(), levels);
   }
   png_destroy_read_struct(&png, &info, nullptr);
-  if (!done) {
-    *reason = std::string("damaged PNG file (") + input.message + ")";
-    artwork->rgba.clear();
-  }
+  if (!done) *reason = PngFailure(input.message);
   return done;
 }
 
-// stb_image's BMP reader: 1, 4, 8, 16, 24 and 32 bits, bottom-up and
-// top-down rows, alpha where the file has it.
-bool ReadBmp(const uint8_t* bytes, uint64_t size, Artwork* artwork, std::string* reason) {
-  if (size > 0x7FFFFFFF) {
-    *reason = "the BMP file is too large to read";
+bool ReadBmp(const uint8_t* bytes, uint64_t size, const LevelRules& rules, ArtworkLevels* levels,
+             std::string* reason) {
+  BmpLayout layout;
+  const int result = ReadBmpLayout(bytes, size, kLargestDimension, &layout);
+  if (result == kBmpSideTooLarge) {
+    *reason = BeyondLargestSide(layout.width, layout.height);
     return false;
   }
-  const int length = static_cast<int>(size);
-  int width = 0, height = 0, channels = 0;
-  if (!stbi_info_from_memory(bytes, length, &width, &height, &channels)) {
-    *reason = std::string("damaged or unsupported BMP file (") + stbi_failure_reason() + ")";
+  if (result != kBmpOk) {
+    *reason = BmpFailure(result);
     return false;
   }
-  if (TooLarge(width, height, reason)) return false;
-  uint8_t* pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4);
-  if (pixels == nullptr) {
-    *reason = std::string("damaged or unsupported BMP file (") + stbi_failure_reason() + ")";
-    return false;
+  std::vector<uint8_t> row(static_cast<size_t>(layout.width) * 4);
+  StartLevels(layout.width, layout.height, levels);
+  for (int y = 0; y < layout.height; ++y) {
+    ReadBmpRow(layout, bytes, y, row.data());
+    PutRgbaPixels(row.data(), layout.width, y, 0, 1, rules, levels);
   }
-  artwork->width = width;
-  artwork->height = height;
-  artwork->rgba.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  stbi_image_free(pixels);
   return true;
 }
 
 }  // namespace
 
-bool ReadArtwork(const uint8_t* bytes, uint64_t size, Artwork* artwork, std::string* reason) {
+bool ReadArtworkLevels(const uint8_t* bytes, uint64_t size, const LevelRules& rules, ArtworkLevels* levels,
+                       std::string* reason) {
   reason->clear();
-  artwork->width = artwork->height = 0;
-  artwork->rgba.clear();
+  StartLevels(0, 0, levels);
   if (size >= sizeof kPngSignature && memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0)
-    return ReadPng(bytes, size, artwork, reason);
-  if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return ReadBmp(bytes, size, artwork, reason);
-  *reason = "not a PNG or BMP file";
+    return ReadPng(bytes, size, rules, levels, reason);
+  if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return ReadBmp(bytes, size, rules, levels, reason);
+  *reason = NotArtwork();
   return false;
 }

@@ -37,6 +37,12 @@ bool BuildBmpHeaders(const PictureDescription& picture, uint8_t headers[kBmpHead
   PutLittle(info + 14, 8, 2);  // bits per pixel
   PutLittle(info + 20, ((width + 3) & ~uint64_t(3)) * height, 4);
   PutLittle(info + 32, kPaletteEntries, 4);
-  memcpy(info + kInfoHeaderSize, picture.palette, sizeof(RgbQuad) * kPaletteEntries);
+  // Blue, green, red and a zero byte an entry; past the picture's own, black.
+  uint8_t* palette = info + kInfoHeaderSize;
+  for (int entry = 0; entry < kPictureColourCount; ++entry) {
+    palette[4 * entry] = picture.palette[entry].blue;
+    palette[4 * entry + 1] = picture.palette[entry].green;
+    palette[4 * entry + 2] = picture.palette[entry].red;
+  }
   return true;
 }

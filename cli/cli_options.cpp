@@ -1,6 +1,10 @@
 #include "cli/cli_options.h"
 
 #include <string.h>
+#include <strings.h>
+
+#include "cli/messages.h"
+#include "cli/option_table.h"
 
 namespace {
 
@@ -46,151 +50,227 @@ bool ParseColor(const std::string& text, uint32_t* color) {
   return true;
 }
 
-bool ParseFormat(const std::string& text, OutputFormat* format) {
-  if (strcasecmp(text.c_str(), "png") == 0) {
-    *format = kFormatPng;
-    return true;
+// Which of the row's choices ("auto|on|off") `text` is, counted from 0, or -1.
+int ChoiceOf(const OptionRow& row, const std::string& text, bool anyCase) {
+  int index = 0;
+  for (const char* choice = row.value;; ++index) {
+    const char* end = strchr(choice, '|');
+    const size_t length = end != nullptr ? static_cast<size_t>(end - choice) : strlen(choice);
+    if (text.size() == length &&
+        (anyCase ? strncasecmp(text.c_str(), choice, length) : strncmp(text.c_str(), choice, length)) == 0)
+      return index;
+    if (end == nullptr) return -1;
+    choice = end + 1;
   }
-  if (strcasecmp(text.c_str(), "bmp") == 0) {
-    *format = kFormatBmp;
-    return true;
+}
+
+// The choice's index into *choice; false with the message naming `noun`.
+template <typename Choice>
+bool TakeChoice(const OptionRow& row, const std::string& value, const char* noun, bool anyCase,
+                Choice* choice, std::string* error, int first = 0) {
+  const int index = ChoiceOf(row, value, anyCase);
+  if (index < 0) {
+    *error = UnknownChoice(noun, value, row.value);
+    return false;
+  }
+  *choice = static_cast<Choice>(first + index);
+  return true;
+}
+
+bool ApplyOutput(const OptionRow&, const std::string& name, const std::string& value, CliOptions* options,
+                 std::string* error) {
+  if (value.empty()) {
+    *error = OptionNeedsName(name);
+    return false;
+  }
+  options->outputGiven = true;
+  options->output = value;
+  return true;
+}
+
+bool ApplyFormat(const OptionRow& row, const std::string&, const std::string& value, CliOptions* options,
+                 std::string* error) {
+  return TakeChoice(row, value, "output format", true, &options->format, error, kFormatPng);
+}
+
+bool ApplyTransparent(const OptionRow&, const std::string&, const std::string& value, CliOptions* options,
+                      std::string* error) {
+  if (ParseColor(value, &options->transparentColor)) return true;
+  *error = BadColour(value);
+  return false;
+}
+
+bool ApplyKind(const OptionRow& row, const std::string&, const std::string& value, CliOptions* options,
+               std::string* error) {
+  return TakeChoice(row, value, "kind", false, &options->encodeKind, error);
+}
+
+bool ApplyDepth(const OptionRow& row, const std::string&, const std::string& value, CliOptions* options,
+                std::string* error) {
+  const int index = ChoiceOf(row, value, false);
+  if (index < 0) {
+    *error = DepthNotAChoice(value, row.value);
+    return false;
+  }
+  options->encodeDepth = 1 + index;
+  return true;
+}
+
+bool ApplyMask(const OptionRow& row, const std::string&, const std::string& value, CliOptions* options,
+               std::string* error) {
+  return TakeChoice(row, value, "mask choice", false, &options->mask, error);
+}
+
+bool ApplyMethod(const OptionRow& row, const std::string&, const std::string& value, CliOptions* options,
+                 std::string* error) {
+  return TakeChoice(row, value, "method", false, &options->packMethod, error);
+}
+
+bool ApplyHelp(const OptionRow&, const std::string&, const std::string&, CliOptions* options, std::string*) {
+  options->command = kCommandHelp;
+  return true;
+}
+
+const char kEveryCommand[] = "info convert extract encode pack";
+const char kWriters[] = "convert extract encode pack";
+
+}  // namespace
+
+const OptionRow kOptionRows[] = {
+    {"-o", "--output", "OUT", kWriters, kGeneralOptions,
+     "where the output goes: a name ending in .png or\n"
+     ".bmp is the file for one picture; any other name\n"
+     "is a folder, made with its parents when the first\n"
+     "file is written. By default each picture goes\n"
+     "next to its file or pack.",
+     ApplyOutput, nullptr, false},
+    {"-f", "--format", "png|bmp", "convert", kGeneralOptions,
+     "the output format (default: from the name given\n"
+     "with -o, otherwise png)",
+     ApplyFormat, nullptr, false},
+    {"-r", "--recursive", nullptr, "info convert extract", kGeneralOptions,
+     "look into the sub-folders of every folder given;\n"
+     "the outputs keep the sub-folders under -o",
+     nullptr, &CliOptions::recursive, true},
+    {nullptr, "--no-invert", nullptr, "convert", kGeneralOptions,
+     "keep the device's levels (by default they are\n"
+     "inverted, so that 0 shows as white)",
+     nullptr, &CliOptions::invertLevels, false},
+    {"-t", "--transparent", "RRGGBB", "convert", kGeneralOptions,
+     "the colour of transparent pixels (default 00FF00)", ApplyTransparent, nullptr, false},
+    {nullptr, "--png-transparency", nullptr, "convert", kGeneralOptions,
+     "make the transparent colour really transparent in\n"
+     "PNG output",
+     nullptr, &CliOptions::transparentPng, true},
+    {nullptr, "--icons", nullptr, "convert info", kGeneralOptions, "recognise 256-byte files as PID icons",
+     nullptr, &CliOptions::iconSupport, true},
+    {nullptr, "--sprites", nullptr, "convert info", kGeneralOptions,
+     "recognise files whose size is a multiple of 24\n"
+     "bytes as PSP sprites",
+     nullptr, &CliOptions::spriteSupport, true},
+    {nullptr, "--force", nullptr, kWriters, kGeneralOptions,
+     "replace output files that already exist (without\n"
+     "it they are skipped)",
+     nullptr, &CliOptions::force, true},
+    {"-q", "--quiet", nullptr, kWriters, kGeneralOptions, "no summary line at the end", nullptr,
+     &CliOptions::quiet, true},
+    {"-h", "--help", nullptr, kEveryCommand, kGeneralOptions, "show this help", ApplyHelp, nullptr, false},
+    {nullptr, "--version", nullptr, "", kGeneralOptions, "show the version", nullptr, nullptr, false},
+    {nullptr, "--kind", "pgd|pid|psp", "encode", kEncodeOptions,
+     "PGD picture (default), PID icon (32 x 32, no\n"
+     "transparency) or PSP sprite (8 high)",
+     ApplyKind, nullptr, false},
+    {nullptr, "--depth", "1|2", "encode", kEncodeOptions,
+     "bits a pixel of a PGD (default 2); 1-bit: white\n"
+     "and transparent pixels are background, every\n"
+     "other grey foreground",
+     ApplyDepth, nullptr, false},
+    {nullptr, "--mask", "auto|on|off", "encode", kEncodeOptions,
+     "a 2-bit PGD's mask plane: auto (default) when some\n"
+     "pixel is transparent; off refuses transparency",
+     ApplyMask, nullptr, false},
+    {nullptr, "--strict", nullptr, "encode", kEncodeOptions, "refuse greys between the four levels", nullptr,
+     &CliOptions::strict, true},
+    {nullptr, "--pad", nullptr, "encode", kEncodeOptions,
+     "widen a PGD or PSP to a multiple of 8 with\n"
+     "transparent (or, without transparency, white)\n"
+     "columns instead of refusing it",
+     nullptr, &CliOptions::pad, true},
+    {nullptr, "--no-invert", nullptr, "encode", kEncodeOptions, "black is level 0 and white level 3", nullptr,
+     &CliOptions::invertLevels, false},
+    {nullptr, "--method", "auto|store|lzss|zlib", "pack", kPackOptions,
+     "how entries are stored; auto (default) takes the\n"
+     "smallest for each entry",
+     ApplyMethod, nullptr, false},
+};
+const int kOptionRowCount = sizeof kOptionRows / sizeof kOptionRows[0];
+
+const CommandRow kCommandRows[] = {
+    {"info", kCommandInfo, "FILE|FOLDER... [-r] [--icons] [--sprites]",
+     "prints a line for each file: its kind, size and depth, and\n"
+     "whether it has a mask; for a pack, a line for the pack and one\n"
+     "for each entry, with its method, its packed and unpacked sizes,\n"
+     "and the picture it holds. Problems go to stderr."},
+    {"convert", kCommandConvert, "FILE|FOLDER... [-o OUT] [options]",
+     "writes each picture as a palettised PNG (or BMP); a pack stands\n"
+     "for the pictures in it. Where two inputs would get the same\n"
+     "name, both keep their extension in it (kamyu.pgd.png,\n"
+     "kamyu.pid.png); names that are still alike are numbered\n"
+     "(kamyu.pgd~2.png). When several inputs go into one folder, the\n"
+     "pictures of each pack go into a sub-folder named after the pack."},
+    {"extract", kCommandExtract, "PACK|FOLDER... -o FOLDER [-r] [-q] [--force]",
+     "writes every entry of the packs into FOLDER exactly as it was\n"
+     "packed, each pack's entries in a sub-folder of its own when there\n"
+     "are several packs. Characters that could lead outside FOLDER are\n"
+     "replaced, and names that are alike are numbered."},
+    {"encode", kCommandEncode, "PNG|BMP... [-o OUT] [encode options]",
+     "makes a PGD picture (a PID icon, a PSP sprite) of each PNG or BMP\n"
+     "file, next to it or into OUT (a name ending in .pgd, .pid or .psp\n"
+     "is the file for one picture). A grey (red = green = blue) is the\n"
+     "nearest of the four levels: white, 170, 85, black (the other way\n"
+     "round with --no-invert, as in convert); any other colour, and\n"
+     "alpha below half, is transparent. Greys between the levels are\n"
+     "counted in a warning. convert then encode, with the original's\n"
+     "depth and mask, gives the original file back."},
+    {"pack", kCommandPack, "FILE...|FOLDER -o OUT.par|OUT.fpk [--method M]",
+     "writes the files (a folder: its files, sorted by name) into one\n"
+     "FPK or PAR pack, in that order, each named as its file; a name\n"
+     "must fit 15 bytes of code page 932 (16 for a stored entry)."},
+};
+const int kCommandRowCount = sizeof kCommandRows / sizeof kCommandRows[0];
+
+const OptionRow* FindOption(const std::string& name) {
+  for (const OptionRow& row : kOptionRows) {
+    if ((row.shortName != nullptr && name == row.shortName) || name == row.longName) return &row;
+  }
+  return nullptr;
+}
+
+bool OptionServes(const OptionRow& row, const char* command) {
+  const size_t length = strlen(command);
+  for (const char* at = strstr(row.commands, command); at != nullptr; at = strstr(at + 1, command)) {
+    const bool starts = at == row.commands || at[-1] == ' ';
+    if (starts && (at[length] == ' ' || at[length] == '\0')) return true;
   }
   return false;
 }
 
-bool OptionTakesValue(const std::string& name) {
-  return name == "-o" || name == "--output" || name == "-f" || name == "--format" || name == "-t" ||
-         name == "--transparent" || name == "--kind" || name == "--depth" || name == "--mask" ||
-         name == "--method";
-}
+namespace {
 
-bool IsKnownOption(const std::string& name) {
-  return OptionTakesValue(name) || name == "--no-invert" || name == "--icons" || name == "--sprites" ||
-         name == "--png-transparency" || name == "--force" || name == "-q" || name == "--quiet" ||
-         name == "-r" || name == "--recursive" || name == "--strict" || name == "--pad";
-}
-
-bool IsEncodeOption(const std::string& name) {
-  return name == "--kind" || name == "--depth" || name == "--mask" || name == "--strict" || name == "--pad";
-}
-
-// encode's and pack's option values.
-bool ParseEncodeOption(const std::string& name, const std::string& value, CliOptions* options,
-                       std::string* error) {
-  if (name == "--kind") {
-    if (value == "pgd") {
-      options->encodeKind = kEncodePgd;
-    } else if (value == "pid") {
-      options->encodeKind = kEncodePid;
-    } else if (value == "psp") {
-      options->encodeKind = kEncodePsp;
-    } else {
-      *error = "unknown kind '" + value + "' (use pgd, pid or psp)";
-      return false;
-    }
-  } else if (name == "--depth") {
-    if (value != "1" && value != "2") {
-      *error = "the depth must be 1 or 2, not '" + value + "'";
-      return false;
-    }
-    options->encodeDepth = value == "1" ? 1 : 2;
-  } else if (name == "--mask") {
-    if (value == "auto") {
-      options->mask = kMaskAuto;
-    } else if (value == "on") {
-      options->mask = kMaskOn;
-    } else if (value == "off") {
-      options->mask = kMaskOff;
-    } else {
-      *error = "unknown mask choice '" + value + "' (use auto, on or off)";
-      return false;
-    }
-  } else if (name == "--method") {
-    if (value == "auto") {
-      options->packMethod = kMethodAuto;
-    } else if (value == "store") {
-      options->packMethod = kMethodStore;
-    } else if (value == "lzss") {
-      options->packMethod = kMethodLzss;
-    } else if (value == "zlib") {
-      options->packMethod = kMethodZlib;
-    } else {
-      *error = "unknown method '" + value + "' (use auto, store, lzss or zlib)";
-      return false;
-    }
-  } else if (name == "--strict") {
-    options->strict = true;
-  } else if (name == "--pad") {
-    options->pad = true;
+// Whether any row of the option `name` serves `command`; the first row's
+// commands are the ones a refusal names.
+bool AnyRowServes(const std::string& name, const char* command) {
+  for (const OptionRow& row : kOptionRows) {
+    const bool named = (row.shortName != nullptr && name == row.shortName) || name == row.longName;
+    if (named && OptionServes(row, command)) return true;
   }
-  return true;
+  return false;
 }
 
-// Every option serves convert; a few serve the other commands too. Null when
-// the option serves `command`, else the commands it is for.
-const char* CommandsOfOption(const std::string& name, CliCommand command) {
-  if (IsEncodeOption(name)) return command == kCommandEncode ? nullptr : "encode";
-  if (name == "--method") return command == kCommandPack ? nullptr : "pack";
-  if (name == "--no-invert" && command == kCommandEncode) return nullptr;
-  if ((name == "-o" || name == "--output" || name == "--force" || name == "-q" || name == "--quiet") &&
-      (command == kCommandEncode || command == kCommandPack))
-    return nullptr;
-  if (command == kCommandConvert) return nullptr;
-  if (name == "--icons" || name == "--sprites") return command == kCommandInfo ? nullptr : "convert and info";
-  if (name == "-o" || name == "--output" || name == "--force" || name == "-q" || name == "--quiet")
-    return command == kCommandExtract ? nullptr : "convert, extract, encode and pack";
-  if (name == "-r" || name == "--recursive")
-    return command == kCommandInfo || command == kCommandExtract ? nullptr : "info, convert and extract";
-  return "convert";
-}
-
-// Applies one option (with its value when it takes one).
-bool ApplyOption(const std::string& name, const std::string& value, CliOptions* options, std::string* error) {
-  if (!IsKnownOption(name)) {
-    *error = "unknown option '" + name + "'";
-    return false;
-  }
-  if (const char* commands = CommandsOfOption(name, options->command)) {
-    *error = "option '" + name + "' is for " + commands + " only";
-    return false;
-  }
-  if (IsEncodeOption(name) || name == "--method") return ParseEncodeOption(name, value, options, error);
-  if (name == "-o" || name == "--output") {
-    if (value.empty()) {
-      *error = "option '" + name + "' needs a file or folder name";
-      return false;
-    }
-    options->outputGiven = true;
-    options->output = value;
-  } else if (name == "-f" || name == "--format") {
-    if (!ParseFormat(value, &options->format)) {
-      *error = "unknown output format '" + value + "' (use png or bmp)";
-      return false;
-    }
-  } else if (name == "-t" || name == "--transparent") {
-    if (!ParseColor(value, &options->transparentColor)) {
-      *error = "the transparent colour must be six hex digits RRGGBB, not '" + value + "'";
-      return false;
-    }
-  } else if (name == "--no-invert") {
-    options->invertLevels = false;
-  } else if (name == "--icons") {
-    options->iconSupport = true;
-  } else if (name == "--sprites") {
-    options->spriteSupport = true;
-  } else if (name == "--png-transparency") {
-    options->transparentPng = true;
-  } else if (name == "--force") {
-    options->force = true;
-  } else if (name == "-q" || name == "--quiet") {
-    options->quiet = true;
-  } else if (name == "-r" || name == "--recursive") {
-    options->recursive = true;
-  } else {
-    *error = "unknown option '" + name + "'";
-    return false;
-  }
-  return true;
+const CommandRow* FindCommand(const std::string& name) {
+  for (const CommandRow& row : kCommandRows)
+    if (name == row.name) return &row;
+  return nullptr;
 }
 
 }  // namespace
@@ -198,32 +278,25 @@ bool ApplyOption(const std::string& name, const std::string& value, CliOptions* 
 bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* error) {
   SetDefaults(options);
   if (argc < 1) {
-    *error = "no command given";
+    *error = NoCommandGiven();
     return false;
   }
-  const std::string command = argv[0];
-  if (command == "-h" || command == "--help" || command == "help") {
+  const std::string first = argv[0];
+  const OptionRow* alone = FindOption(first);
+  if (first == "help" || (alone != nullptr && alone->apply == ApplyHelp)) {
     options->command = kCommandHelp;
     return true;
   }
-  if (command == "--version") {
+  if (alone != nullptr && *alone->commands == '\0') {
     options->command = kCommandVersion;
     return true;
   }
-  if (command == "info") {
-    options->command = kCommandInfo;
-  } else if (command == "convert") {
-    options->command = kCommandConvert;
-  } else if (command == "extract") {
-    options->command = kCommandExtract;
-  } else if (command == "encode") {
-    options->command = kCommandEncode;
-  } else if (command == "pack") {
-    options->command = kCommandPack;
-  } else {
-    *error = "unknown command '" + command + "'";
+  const CommandRow* command = FindCommand(first);
+  if (command == nullptr) {
+    *error = UnknownCommand(first);
     return false;
   }
+  options->command = command->command;
 
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -236,10 +309,6 @@ bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* er
       optionsEnded = true;
       continue;
     }
-    if (argument == "-h" || argument == "--help") {
-      options->command = kCommandHelp;
-      return true;
-    }
     std::string name = argument;
     std::string value;
     bool valueAttached = false;
@@ -249,35 +318,60 @@ bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* er
       value = argument.substr(equals + 1);
       valueAttached = true;
     }
-    if (OptionTakesValue(name)) {
+    const OptionRow* row = FindOption(name);
+    if (row != nullptr && row->apply == ApplyHelp && !valueAttached) {
+      options->command = kCommandHelp;
+      return true;
+    }
+    // An option taken only instead of a command is unknown after one.
+    if (row != nullptr && *row->commands == '\0') row = nullptr;
+    if (row != nullptr && row->value != nullptr) {
       if (!valueAttached) {
         if (i + 1 >= argc) {
-          *error = "option '" + name + "' needs a value";
+          *error = OptionNeedsValue(name);
           return false;
         }
         value = argv[++i];
       }
     } else if (valueAttached) {
-      *error = "option '" + name + "' takes no value";
+      *error = OptionTakesNoValue(name);
       return false;
     }
-    if (!ApplyOption(name, value, options, error)) return false;
+    if (row == nullptr) {
+      *error = UnknownOption(name);
+      return false;
+    }
+    if (!AnyRowServes(name, command->name)) {
+      *error = OptionOnlyFor(name, row->commands);
+      return false;
+    }
+    for (const OptionRow& each : kOptionRows) {
+      const bool named = (each.shortName != nullptr && name == each.shortName) || name == each.longName;
+      if (named && OptionServes(each, command->name)) {
+        if (each.flag != nullptr) {
+          options->*each.flag = each.flagValue;
+        } else if (!each.apply(each, name, value, options, error)) {
+          return false;
+        }
+        break;
+      }
+    }
   }
 
   if (options->inputs.empty()) {
-    *error = "no files given";
+    *error = NoFilesGiven();
     return false;
   }
   if (options->command == kCommandExtract && !options->outputGiven) {
-    *error = "extract needs -o FOLDER, the folder the entries are written to";
+    *error = ExtractNeedsOutput();
     return false;
   }
   if (options->command == kCommandPack && !options->outputGiven) {
-    *error = "pack needs -o OUT.par or -o OUT.fpk, the pack to write";
+    *error = PackNeedsOutput();
     return false;
   }
   if (options->transparentPng && options->format == kFormatBmp) {
-    *error = "--png-transparency applies to PNG output only";
+    *error = TransparencyNeedsPng();
     return false;
   }
   return true;

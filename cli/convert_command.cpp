@@ -1,5 +1,6 @@
 #include "cli/convert_command.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "cli/decode_picture.h"
 #include "cli/file_system.h"
 #include "cli/input_files.h"
+#include "cli/messages.h"
 #include "cli/output_file.h"
 #include "cli/output_names.h"
 #include "cli/pack_entries.h"
@@ -159,8 +161,12 @@ int RunConvert(const CliOptions& options) {
     ProgressBeginFile(static_cast<int>(i), items[i].shownName);
     std::string folder;
     std::string reason;
-    const WriteOutcome outcome =
-        ConvertOne(items[i], outputs[i], options, plan.format, &tally, &folder, &reason);
+    WriteOutcome outcome = kOutputFailed;
+    try {
+      outcome = ConvertOne(items[i], outputs[i], options, plan.format, &tally, &folder, &reason);
+    } catch (const std::bad_alloc&) {
+      reason = kOutOfMemory;
+    }
     if (outcome == kOutputFolderRefused) {
       // Every later picture would fail alike: one line for the folder.
       ReportFailure(folder, reason);

@@ -3,6 +3,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -111,11 +112,11 @@ WriteOutcome EncodeOne(const std::string& input, const std::string& output, cons
   ArtworkLevels levels;
   {
     std::vector<uint8_t> file;
-    Artwork artwork;
-    if (!ReadInputFile(input, &file, reason) || !ReadArtwork(file.data(), file.size(), &artwork, reason))
-      return kOutputFailed;
     const bool oneBit = options.encodeKind == kEncodePgd && options.encodeDepth == 1;
-    levels = LevelsOfArtwork(artwork, LevelRules{options.invertLevels, oneBit});
+    if (!ReadInputFile(input, &file, reason) ||
+        !ReadArtworkLevels(file.data(), file.size(), LevelRules{options.invertLevels, oneBit}, &levels,
+                           reason))
+      return kOutputFailed;
   }
   if (!EncodeLevels(levels, options, &encoded, reason)) return kOutputFailed;
   const OutputPiece piece = {encoded.data(), encoded.size()};
@@ -205,7 +206,12 @@ int RunEncode(const CliOptions& options) {
   int failed = 0;
   for (size_t i = 0; i < options.inputs.size(); ++i) {
     std::string folder, reason;
-    const WriteOutcome outcome = EncodeOne(options.inputs[i], outputs[i], options, &tally, &folder, &reason);
+    WriteOutcome outcome = kOutputFailed;
+    try {
+      outcome = EncodeOne(options.inputs[i], outputs[i], options, &tally, &folder, &reason);
+    } catch (const std::bad_alloc&) {
+      reason = kOutOfMemory;
+    }
     if (outcome == kOutputFolderRefused) {
       // Every later picture would fail alike: one line for the folder.
       ReportFailure(folder, reason);

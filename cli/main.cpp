@@ -2,6 +2,7 @@
 // recognition and conversion.
 #include <stdio.h>
 
+#include <new>
 #include <string>
 
 #include "cli/cli_options.h"
@@ -11,14 +12,17 @@
 #include "cli/extract_command.h"
 #include "cli/file_system.h"
 #include "cli/info_command.h"
+#include "cli/messages.h"
 #include "cli/pack_command.h"
 #include "cli/usage.h"
 
-int DravelloMain(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CliOptions options;
   std::string error;
   if (!ParseCliOptions(argc - 1, argv + 1, &options, &error)) {
-    WriteStderr("dravello: " + error + "\nTry 'dravello --help'.\n");
+    WriteStderr(UsageErrorLines(error));
     return kExitUsage;
   }
   switch (options.command) {
@@ -40,4 +44,17 @@ int DravelloMain(int argc, char** argv) {
       return RunPack(options);
   }
   return kExitUsage;
+}
+
+}  // namespace
+
+int DravelloMain(int argc, char** argv) {
+  // Each file's work meets a lack of memory on its own; this is for the
+  // rest (the command line, the lists of files and names).
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    WriteStderr(OutOfMemoryLine());
+    return kExitSomeFailed;
+  }
 }

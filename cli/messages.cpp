@@ -1,10 +1,73 @@
 #include "cli/messages.h"
 
+#include "cli/bmp_reader.h"
 #include "formats/picture_decoder.h"
 #include "packs/pack_reader.h"
 #include "packs/pack_writer.h"
 
 const char* const kOutOfMemory = "too large: out of memory";
+
+std::string OutOfMemoryLine() { return "dravello: out of memory\n"; }
+
+namespace {
+
+// "a b c" as "a, b or c" (or with "and").
+std::string ListOf(const char* words, char separator, const char* last) {
+  std::string list;
+  const char* start = words;
+  for (const char* at = words;; ++at) {
+    if (*at != separator && *at != '\0') continue;
+    const std::string word(start, at);
+    if (!list.empty()) list += *at == '\0' ? last : ", ";
+    list += word;
+    if (*at == '\0') return list;
+    start = at + 1;
+  }
+}
+
+}  // namespace
+
+std::string NoCommandGiven() { return "no command given"; }
+
+std::string UnknownCommand(const std::string& command) { return "unknown command '" + command + "'"; }
+
+std::string UnknownOption(const std::string& name) { return "unknown option '" + name + "'"; }
+
+std::string OptionNeedsValue(const std::string& name) { return "option '" + name + "' needs a value"; }
+
+std::string OptionTakesNoValue(const std::string& name) { return "option '" + name + "' takes no value"; }
+
+std::string OptionOnlyFor(const std::string& name, const char* commands) {
+  return "option '" + name + "' is for " + ListOf(commands, ' ', " and ") + " only";
+}
+
+std::string OptionNeedsName(const std::string& name) {
+  return "option '" + name + "' needs a file or folder name";
+}
+
+std::string UnknownChoice(const char* noun, const std::string& value, const char* choices) {
+  return std::string("unknown ") + noun + " '" + value + "' (use " + ListOf(choices, '|', " or ") + ")";
+}
+
+std::string DepthNotAChoice(const std::string& value, const char* choices) {
+  return "the depth must be " + ListOf(choices, '|', " or ") + ", not '" + value + "'";
+}
+
+std::string BadColour(const std::string& value) {
+  return "the transparent colour must be six hex digits RRGGBB, not '" + value + "'";
+}
+
+std::string NoFilesGiven() { return "no files given"; }
+
+std::string ExtractNeedsOutput() { return "extract needs -o FOLDER, the folder the entries are written to"; }
+
+std::string PackNeedsOutput() { return "pack needs -o OUT.par or -o OUT.fpk, the pack to write"; }
+
+std::string TransparencyNeedsPng() { return "--png-transparency applies to PNG output only"; }
+
+std::string UsageErrorLines(const std::string& problem) {
+  return "dravello: " + problem + "\nTry 'dravello --help'.\n";
+}
 
 std::string PictureFailure(int pictureResult) {
   switch (pictureResult) {
@@ -32,7 +95,7 @@ std::string PackFailure(int packResult) {
 
 std::string EntryFailure(int packResult) {
   switch (packResult) {
-    case kPackNotAPack:
+    case kPackUnknownMethod:
       return "packed with a method this program does not know";
     case kPackBroken:
       return "broken data in the pack";
@@ -43,7 +106,48 @@ std::string EntryFailure(int packResult) {
   }
 }
 
-std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+std::string PngFailure(const char* message) { return std::string("damaged PNG file (") + message + ")"; }
+
+std::string PngDataShort() { return PngFailure("Not enough image data"); }
+
+std::string BmpFailure(int bmpResult) {
+  // A header that is no BMP this program reads, in whichever way.
+  const char* why = "unknown image type";
+  switch (bmpResult) {
+    case kBmpTooLarge:
+      why = "too large";
+      break;
+    case kBmpBadOffset:
+      why = "bad offset";
+      break;
+    case kBmpBadPalette:
+      why = "invalid";
+      break;
+    case kBmpBadBitCount:
+      why = "bad bpp";
+      break;
+    case kBmpBadMasks:
+      why = "bad masks";
+      break;
+    case kBmpDataShort:
+      why = "not enough image data";
+      break;
+    default:
+      break;
+  }
+  return std::string("damaged or unsupported BMP file (") + why + ")";
+}
+
+std::string NotArtwork() { return "not a PNG or BMP file"; }
+
+std::string BeyondLargestSide(int64_t width, int64_t height) {
+  return "the picture is " + SizeText(width, height) + " pixels, beyond the " +
+         std::to_string(kLargestDimension) + " a side that the handheld's formats hold";
+}
+
+std::string SizeText(int64_t width, int64_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
 
 std::string PositionText(PixelPosition where) {
   return "(" + std::to_string(where.x) + ", " + std::to_string(where.y) + ")";
@@ -58,8 +162,7 @@ std::string EncodeFailure(int encodeResult, const PictureShape& shape, PixelPosi
     case kEncodeWrongSpriteHeight:
       return "a PSP sprite is 8 pixels high, this picture is " + std::to_string(shape.height);
     case kEncodeTooLarge:
-      return "the picture is " + SizeText(shape.width, shape.height) +
-             " pixels, beyond the 32767 a side that the handheld's formats hold";
+      return BeyondLargestSide(shape.width, shape.height);
     case kEncodeTransparentPixel:
       return "pixel " + PositionText(where) + " is transparent";
     default:

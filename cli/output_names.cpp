@@ -8,6 +8,7 @@
 
 #include "cli/file_system.h"
 #include "cli/input_files.h"
+#include "cli/messages.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::
     return false;
   }
   if (options.transparentPng && plan->format != kFormatPng) {
-    *error = "--png-transparency applies to PNG output only";
+    *error = TransparencyNeedsPng();
     return false;
   }
   return true;

@@ -1,11 +1,11 @@
 #include "cli/pack_entries.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "cli/decode_picture.h"
 #include "cli/file_system.h"
 #include "cli/messages.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -36,30 +36,48 @@ bool StartsLikePack(const std::string& path) {
 bool ReadPack(const std::string& path, PackInMemory* pack, std::string* reason) {
   memset(&pack->table, 0, sizeof pack->table);
   if (!ReadInputFile(path, &pack->bytes, reason)) return false;
-  const int result = ReadPackTable(MemoryPackSource(pack->bytes.data(), pack->bytes.size()), &pack->table);
-  if (result != kPackOk) *reason = PackFailure(result);
+  const PackSource source = MemoryPackSource(pack->bytes.data(), pack->bytes.size());
+  int result = ReadPackHead(source, &pack->table);
+  if (result == kPackOk && pack->table.count != 0) {
+    const uint64_t bytes = PackEntriesSize(pack->table);
+    pack->table.entries =
+        bytes <= SIZE_MAX ? static_cast<PackEntry*>(malloc(static_cast<size_t>(bytes))) : nullptr;
+    if (pack->table.entries == nullptr) result = kPackOutOfMemory;
+  }
+  if (result == kPackOk) result = ReadPackEntries(source, pack->table);
+  if (result != kPackOk) {
+    ReleasePack(pack);
+    *reason = PackFailure(result);
+  }
   return result == kPackOk;
 }
 
 void ReleasePack(PackInMemory* pack) {
-  FreePackTable(&pack->table);
+  free(pack->table.entries);
+  memset(&pack->table, 0, sizeof pack->table);
   pack->bytes.clear();
 }
 
 bool ReadPackEntry(const PackInMemory& pack, const PackEntry& entry, std::vector<uint8_t>* bytes,
                    std::string* reason) {
   bytes->clear();
+  const PackSource source = MemoryPackSource(pack.bytes.data(), pack.bytes.size());
+  PackEntrySize size;
+  int result = MeasurePackEntry(source, entry, &size);
   uint8_t* data = nullptr;
-  uint64_t size = 0;
-  const int result = ExtractPackEntry(MemoryPackSource(pack.bytes.data(), pack.bytes.size()), entry, &data,
-                                      &size, nullptr, nullptr);
-  if (result != kPackOk) {
-    *reason = EntryFailure(result);
-    return false;
+  if (result == kPackOk && size.original != 0) {
+    data = size.original <= SIZE_MAX ? static_cast<uint8_t*>(malloc(static_cast<size_t>(size.original)))
+                                     : nullptr;
+    if (data == nullptr) result = kPackOutOfMemory;
   }
-  bytes->assign(data, data + size);
-  PlatformFreeBuffer(data);
-  return true;
+  // A pack in memory needs no working room.
+  if (result == kPackOk)
+    result = DecodePackEntry(source, entry, PackBlock{data, size.original}, PackBlock{nullptr, 0}, nullptr,
+                             nullptr);
+  if (result == kPackOk) bytes->assign(data, data + size.original);
+  free(data);
+  if (result != kPackOk) *reason = EntryFailure(result);
+  return result == kPackOk;
 }
 
 std::string SafeFileName(const PackEntry& entry) {

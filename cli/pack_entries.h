@@ -20,13 +20,13 @@ bool IsPackFile(const std::string& path);
 // reported as such.
 bool StartsLikePack(const std::string& path);
 
-// A pack file in memory with its table.
+// A pack file in memory with its table, whose records are the converter's.
 struct PackInMemory {
   std::vector<uint8_t> bytes;
   PackTable table;
 };
 
-// Reads the pack at `path` and its whole entry table (free it with
+// Reads the pack at `path` and its whole entry table (release it with
 // ReleasePack). False with the reason for the user.
 bool ReadPack(const std::string& path, PackInMemory* pack, std::string* reason);
 void ReleasePack(PackInMemory* pack);

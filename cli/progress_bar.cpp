@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include <new>
+
 #include "cli/file_system.h"
 
 namespace {
@@ -64,7 +66,12 @@ void ProgressBeginFile(int index, const std::string& name) {
 
 int ProgressRow(int num, int denom, void*) {
   const double fraction = denom > 0 ? static_cast<double>(num + 1) / (denom + 1) : 1.0;
-  Draw(StepFor(currentFile, fraction));
+  // Called from within the core's conversion, which nothing may leave by
+  // an exception: without memory to draw with, the bar waits.
+  try {
+    Draw(StepFor(currentFile, fraction));
+  } catch (const std::bad_alloc&) {
+  }
   return 0;  // never asks the conversion to stop
 }
 

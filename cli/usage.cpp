@@ -1,96 +1,77 @@
 #include "cli/usage.h"
 
+#include <string.h>
+
+#include <string>
+
+#include "cli/option_table.h"
+
 #ifndef DRAVELLO_VERSION
 #define DRAVELLO_VERSION "3.10"
 #endif
 
-void PrintUsage(FILE* out) {
-  fputs(
-      "Usage: dravello info FILE|FOLDER... [-r] [--icons] [--sprites]\n"
-      "       dravello convert FILE|FOLDER... [-o OUT] [options]\n"
-      "       dravello extract PACK|FOLDER... -o FOLDER [-r] [-q] [--force]\n"
-      "       dravello encode PNG|BMP... [-o OUT] [encode options]\n"
-      "       dravello pack FILE...|FOLDER -o OUT.par|OUT.fpk [--method M]\n"
-      "\n"
-      "Reads P/ECE pictures: PGD pictures, PID icons (with --icons) and PSP\n"
-      "sprites (with --sprites), as files or inside FPK, PAR and PVA packs\n"
-      "(recognised by their content, whatever their extension). A folder stands\n"
-      "for the picture files and packs in it, and with -r for those in its\n"
-      "sub-folders too.\n"
-      "\n"
-      "info     prints a line for each file: its kind, size and depth, and\n"
-      "         whether it has a mask; for a pack, a line for the pack and one\n"
-      "         for each entry, with its method, its packed and unpacked sizes,\n"
-      "         and the picture it holds. Problems go to stderr.\n"
-      "convert  writes each picture as a palettised PNG (or BMP); a pack stands\n"
-      "         for the pictures in it. Where two inputs would get the same\n"
-      "         name, both keep their extension in it (kamyu.pgd.png,\n"
-      "         kamyu.pid.png); names that are still alike are numbered\n"
-      "         (kamyu.pgd~2.png). When several inputs go into one folder, the\n"
-      "         pictures of each pack go into a sub-folder named after the pack.\n"
-      "extract  writes every entry of the packs into FOLDER exactly as it was\n"
-      "         packed, each pack's entries in a sub-folder of its own when there\n"
-      "         are several packs. Characters that could lead outside FOLDER are\n"
-      "         replaced, and names that are alike are numbered.\n"
-      "encode   makes a PGD picture (a PID icon, a PSP sprite) of each PNG or BMP\n"
-      "         file, next to it or into OUT (a name ending in .pgd, .pid or .psp\n"
-      "         is the file for one picture). A grey (red = green = blue) is the\n"
-      "         nearest of the four levels: white, 170, 85, black (the other way\n"
-      "         round with --no-invert, as in convert); any other colour, and\n"
-      "         alpha below half, is transparent. Greys between the levels are\n"
-      "         counted in a warning. convert then encode, with the original's\n"
-      "         depth and mask, gives the original file back.\n"
-      "pack     writes the files (a folder: its files, sorted by name) into one\n"
-      "         FPK or PAR pack, in that order, each named as its file; a name\n"
-      "         must fit 15 bytes of code page 932 (16 for a stored entry).\n"
-      "\n"
-      "Options:\n"
-      "  -o, --output OUT        where the output goes: a name ending in .png or\n"
-      "                          .bmp is the file for one picture; any other name\n"
-      "                          is a folder, made with its parents when the first\n"
-      "                          file is written. By default each picture goes\n"
-      "                          next to its file or pack.\n"
-      "  -f, --format png|bmp    the output format (default: from the name given\n"
-      "                          with -o, otherwise png)\n"
-      "  -r, --recursive         look into the sub-folders of every folder given;\n"
-      "                          the outputs keep the sub-folders under -o\n"
-      "      --no-invert         keep the device's levels (by default they are\n"
-      "                          inverted, so that 0 shows as white)\n"
-      "  -t, --transparent RRGGBB\n"
-      "                          the colour of transparent pixels (default 00FF00)\n"
-      "      --png-transparency  make the transparent colour really transparent in\n"
-      "                          PNG output\n"
-      "      --icons             recognise 256-byte files as PID icons\n"
-      "      --sprites           recognise files whose size is a multiple of 24\n"
-      "                          bytes as PSP sprites\n"
-      "      --force             replace output files that already exist (without\n"
-      "                          it they are skipped)\n"
-      "  -q, --quiet             no summary line at the end\n"
-      "  -h, --help              show this help\n"
-      "      --version           show the version\n"
-      "\n"
-      "Encode options:\n"
-      "      --kind pgd|pid|psp  PGD picture (default), PID icon (32 x 32, no\n"
-      "                          transparency) or PSP sprite (8 high)\n"
-      "      --depth 1|2         bits a pixel of a PGD (default 2); 1-bit: white\n"
-      "                          and transparent pixels are background, every\n"
-      "                          other grey foreground\n"
-      "      --mask auto|on|off  a 2-bit PGD's mask plane: auto (default) when some\n"
-      "                          pixel is transparent; off refuses transparency\n"
-      "      --strict            refuse greys between the four levels\n"
-      "      --pad               widen a PGD or PSP to a multiple of 8 with\n"
-      "                          transparent (or, without transparency, white)\n"
-      "                          columns instead of refusing it\n"
-      "      --no-invert         black is level 0 and white level 3\n"
-      "\n"
-      "Pack options:\n"
-      "      --method auto|store|lzss|zlib\n"
-      "                          how entries are stored; auto (default) takes the\n"
-      "                          smallest for each entry\n"
-      "\n"
-      "Exit status: 0 when every file was done (or skipped because its output\n"
-      "was already there), 1 when any failed, 2 for a wrong command line.\n",
-      out);
+namespace {
+
+const char kIntro[] =
+    "Reads P/ECE pictures: PGD pictures, PID icons (with --icons) and PSP\n"
+    "sprites (with --sprites), as files or inside FPK, PAR and PVA packs\n"
+    "(recognised by their content, whatever their extension). A folder stands\n"
+    "for the picture files and packs in it, and with -r for those in its\n"
+    "sub-folders too.\n";
+
+const char kExitStatus[] =
+    "Exit status: 0 when every file was done (or skipped because its output\n"
+    "was already there), 1 when any failed, 2 for a wrong command line.\n";
+
+const char* const kSectionHeadings[kOptionSections] = {"Options:", "Encode options:", "Pack options:"};
+
+// The column the words of a command and of an option start at.
+const size_t kCommandColumn = 9;
+const size_t kOptionColumn = 26;
+
+// `head` then the lines of `words`, each starting at `column`: the first on
+// the head's line when the head leaves room for it.
+std::string Entry(const std::string& head, const char* words, size_t column) {
+  std::string text = head;
+  if (text.size() < column) {
+    text.resize(column, ' ');
+  } else {
+    text += "\n" + std::string(column, ' ');
+  }
+  for (const char* at = words; *at != '\0'; ++at) {
+    text += *at;
+    if (*at == '\n') text += std::string(column, ' ');
+  }
+  return text + "\n";
 }
+
+}  // namespace
+
+std::string OptionNames(const OptionRow& row) {
+  std::string names = row.shortName != nullptr ? std::string(row.shortName) + ", " : std::string("    ");
+  names += row.longName;
+  if (row.value != nullptr) names += std::string(" ") + row.value;
+  return names;
+}
+
+std::string UsageText() {
+  std::string text;
+  for (int i = 0; i < kCommandRowCount; ++i)
+    text += std::string(i == 0 ? "Usage: " : "       ") + "dravello " + kCommandRows[i].name + " " +
+            kCommandRows[i].synopsis + "\n";
+  text += std::string("\n") + kIntro + "\n";
+  for (int i = 0; i < kCommandRowCount; ++i)
+    text += Entry(kCommandRows[i].name, kCommandRows[i].help, kCommandColumn);
+  for (int section = 0; section < kOptionSections; ++section) {
+    text += std::string("\n") + kSectionHeadings[section] + "\n";
+    for (int i = 0; i < kOptionRowCount; ++i) {
+      const OptionRow& row = kOptionRows[i];
+      if (row.section == section) text += Entry("  " + OptionNames(row), row.help, kOptionColumn);
+    }
+  }
+  return text + "\n" + kExitStatus;
+}
+
+void PrintUsage(FILE* out) { fputs(UsageText().c_str(), out); }
 
 void PrintVersion(FILE* out) { fputs("dravello " DRAVELLO_VERSION "\n", out); }

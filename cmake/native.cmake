@@ -20,12 +20,13 @@ find_package(ZLIB REQUIRED)
 add_library(dravello_core STATIC ${DRAVELLO_CORE_SOURCES})
 target_include_directories(dravello_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(dravello_core PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
-target_link_libraries(dravello_core PUBLIC dravello_platform ZLIB::ZLIB)
+target_link_libraries(dravello_core PUBLIC ZLIB::ZLIB)
 
-# The image plug-in's exports, natively, for their tests.
+# The image plug-in's exports, natively, for their tests, over the POSIX
+# platform layer.
 add_library(dravello_image_plugin STATIC ${DRAVELLO_IMAGE_PLUGIN_SOURCES})
 target_compile_options(dravello_image_plugin PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
-target_link_libraries(dravello_image_plugin PUBLIC dravello_core)
+target_link_libraries(dravello_image_plugin PUBLIC dravello_core dravello_platform)
 
 # The PNG writer, for the converter and the benchmarks that measure it, over
 # Debian's libdeflate (libdeflate-dev).

@@ -57,7 +57,7 @@ target_compile_options(dravello_platform PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
 add_library(dravello_core STATIC ${DRAVELLO_CORE_SOURCES})
 target_include_directories(dravello_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(dravello_core PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
-target_link_libraries(dravello_core PUBLIC dravello_platform ZLIB::ZLIB)
+target_link_libraries(dravello_core PUBLIC ZLIB::ZLIB)
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/png ${PROJECT_BINARY_DIR}/png)
 add_subdirectory(web)

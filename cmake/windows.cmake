@@ -11,9 +11,8 @@ add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=
 add_link_options(-Wl,--no-insert-timestamp)
 
 # The core, with zlib linked in statically (Debian's libz-mingw-w64-dev), so
-# that no zlib DLL has to travel with a plug-in. A program that links it
-# gives it platform/platform_win32.cpp, which the core reaches through
-# platform/platform.h.
+# that no zlib DLL has to travel with a plug-in. It needs no platform layer;
+# the DLLs bring platform/platform_win32.cpp for their own files and blocks.
 find_library(DRAVELLO_STATIC_ZLIB NAMES libz.a REQUIRED)
 add_library(dravello_core STATIC ${DRAVELLO_CORE_SOURCES})
 target_include_directories(dravello_core PUBLIC ${PROJECT_SOURCE_DIR})
@@ -66,6 +65,7 @@ add_library(dravello_pack_plugin SHARED
   ${PROJECT_SOURCE_DIR}/platform/platform_win32.cpp
   ${PROJECT_SOURCE_DIR}/host/info_text.cpp
   ${PROJECT_SOURCE_DIR}/host/info_text_wide.cpp
+  ${PROJECT_SOURCE_DIR}/archive/pack_file_source.cpp
   ${PROJECT_SOURCE_DIR}/archive/host_pack_input.cpp
   ${PROJECT_SOURCE_DIR}/archive/entry_names.cpp
   ${PROJECT_SOURCE_DIR}/archive/plugin_identity.cpp

@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "formats/convert_picture.h"
-#include "formats/image_kind.h"
+#include "formats/module_records.h"
 #include "formats/probe_image.h"
 #include "host/plugin_api.h"
 #include "platform/platform.h"
@@ -27,9 +27,9 @@ void StoreLittle16(uint8_t* p, uint16_t value) {
 
 // BITMAPINFOHEADER, then the palette; the block is zero-filled, so the
 // fields left out stay 0.
-void FillBitmapInfo(uint8_t* info, const PictureLayout& layout, const RgbQuad* palette) {
-  const uint32_t width = static_cast<uint32_t>(layout.width);
-  const uint32_t height = static_cast<uint32_t>(layout.height);
+void FillBitmapInfo(uint8_t* info, const PictureDescription& picture, const RgbQuad* palette) {
+  const uint32_t width = static_cast<uint32_t>(picture.width);
+  const uint32_t height = static_cast<uint32_t>(picture.height);
   StoreLittle32(info + 0, kBitmapInfoHeaderSize);
   StoreLittle32(info + 4, width);
   StoreLittle32(info + 8, height);
@@ -44,7 +44,7 @@ void FillBitmapInfo(uint8_t* info, const PictureLayout& layout, const RgbQuad* p
 // What a GetPicture call takes from the shared state for its conversion.
 struct RecognisedPicture {
   int recognised;
-  PictureLayout layout;
+  PictureDescription picture;
   bool invert;
   RgbQuad palette[kPaletteEntries];
 };
@@ -59,7 +59,7 @@ void Recognise(PlatformPath fileName, const uint8_t* memory, uint64_t memorySize
   picture->recognised =
       fromMemory ? ProbeImage(NoPath(), memory, memorySize) : ProbeImage(fileName, nullptr, 0);
   if (picture->recognised != kNotRecognised) {
-    picture->layout = CurrentLayout();
+    picture->picture = CurrentImage.picture;
     picture->invert = PluginSettings.invertLevels;
     for (int entry = 1; entry <= 3; ++entry) {
       DisplayPalette[entry].green = DisplayPalette[entry].blue;
@@ -83,7 +83,7 @@ void ReleaseBlocks(BlockHandle* bitmapInfoHandle, BlockHandle* bitsHandle) {
 // than what the header declares and the file holds. kResultSuccess with the
 // buffer in *buffer, or the result code of the failure.
 int ReadPictureData(PlatformPath fileName, uint64_t dataOffset, uint64_t declared, uint8_t** buffer,
-                    SourceBytes* source) {
+                    uint64_t* got) {
   PlatformFile file = PlatformOpenRead(fileName);
   if (file == kNoFile) return kResultCannotOpen;
   const uint64_t fileSize = PlatformFileSize(file);
@@ -94,11 +94,9 @@ int ReadPictureData(PlatformPath fileName, uint64_t dataOffset, uint64_t declare
     PlatformClose(file);
     return kResultOutOfMemory;
   }
-  uint64_t got = 0;
-  if (wanted > 0 && PlatformSeek(file, dataOffset)) got = PlatformRead(file, *buffer, wanted);
+  *got = 0;
+  if (wanted > 0 && PlatformSeek(file, dataOffset)) *got = PlatformRead(file, *buffer, wanted);
   PlatformClose(file);
-  source->data = *buffer;
-  source->size = got;
   return kResultSuccess;
 }
 
@@ -114,15 +112,15 @@ int GetPictureFrom(PlatformPath fileName, const uint8_t* memory, intptr_t len, u
   Recognise(fileName, memory, memorySize, fromMemory, &picture);
   if (picture.recognised == kNotRecognised) return kResultNotRecognised;
 
-  const PictureLayout& layout = picture.layout;
+  const PictureDescription& described = picture.picture;
   // An empty file passes as a sprite of width 0; no host can show that.
-  if (layout.width <= 0 || layout.height <= 0) return kResultNotRecognised;
-  const uint64_t dataOffset = picture.recognised == kRecognisedPgd ? kPgdHeaderSize : 0;
-  const uint64_t declared = PictureDataSize(layout);
+  if (described.width <= 0 || described.height <= 0) return kResultNotRecognised;
+  const uint64_t dataOffset = described.dataOffset;
+  const uint64_t declared = described.dataSize;
 
   BlockHandle infoBlock = PlatformAllocBlock(kBitmapInfoBlockSize);
   if (infoBlock == nullptr) return kResultOutOfMemory;
-  BlockHandle bitsBlock = PlatformAllocBlock(PixelBlockSize(layout));
+  BlockHandle bitsBlock = PlatformAllocBlock(PixelBlockSize(described));
   if (bitsBlock == nullptr) {
     PlatformFreeBlock(infoBlock);
     return kResultOutOfMemory;
@@ -135,23 +133,26 @@ int GetPictureFrom(PlatformPath fileName, const uint8_t* memory, intptr_t len, u
     ReleaseBlocks(bitmapInfoHandle, bitsHandle);
     return kResultOutOfMemory;
   }
-  FillBitmapInfo(info, layout, picture.palette);
+  FillBitmapInfo(info, described, picture.palette);
 
-  SourceBytes source = {nullptr, 0};
+  // The pixel data as far as they are there.
+  const uint8_t* data = nullptr;
+  uint64_t dataSize = 0;
   uint8_t* buffer = nullptr;
   if (fromMemory) {
-    source.data = memory + dataOffset;
-    source.size = memorySize > dataOffset ? memorySize - dataOffset : 0;
+    data = memory + dataOffset;
+    dataSize = memorySize > dataOffset ? memorySize - dataOffset : 0;
   } else {
-    int read = ReadPictureData(fileName, dataOffset, declared, &buffer, &source);
+    int read = ReadPictureData(fileName, dataOffset, declared, &buffer, &dataSize);
     if (read != kResultSuccess) {
       ReleaseBlocks(bitmapInfoHandle, bitsHandle);
       return read;
     }
+    data = buffer;
   }
-  if (source.size > declared) source.size = declared;
+  if (dataSize > declared) dataSize = declared;
 
-  int result = ConvertPicture(layout, source, picture.invert, pixels, progress, userData);
+  int result = ConvertPicture(described, data, dataSize, picture.invert, pixels, progress, userData);
   PlatformFreeBuffer(buffer);
   if (result != kResultSuccess) {
     ReleaseBlocks(bitmapInfoHandle, bitsHandle);

@@ -161,9 +161,7 @@ void TableColourRow(const uint8_t* indices, uint64_t count, const ColourWords& w
 PictureColours PictureColoursOf(const PictureDescription& picture, bool transparentClear) {
   PictureColours colours;
   for (int entry = 0; entry < kPictureColourCount; ++entry) {
-    colours.entry[entry].red = picture.palette[entry].red;
-    colours.entry[entry].green = picture.palette[entry].green;
-    colours.entry[entry].blue = picture.palette[entry].blue;
+    colours.entry[entry] = picture.palette[entry];
     colours.entry[entry].alpha = 255;
   }
   if (transparentClear && PictureHasTransparency(picture)) colours.entry[kTransparentIndex].alpha = 0;

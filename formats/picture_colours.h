@@ -12,23 +12,13 @@
 
 #include "formats/picture_decoder.h"
 
-// Palette indices a pixel can take: the four levels and the transparent one.
-const int kPictureColourCount = kTransparentIndex + 1;
-
-struct PictureColour {
-  uint8_t red;
-  uint8_t green;
-  uint8_t blue;
-  uint8_t alpha;  // 255 opaque, 0 fully transparent
-};
-
 struct PictureColours {
   PictureColour entry[kPictureColourCount];
 };
 
-// The picture's colours, every one opaque; with `transparentClear` the
-// transparent index of a picture that has transparent pixels (a masked PGD
-// or a sprite) takes alpha 0, keeping its colour.
+// The picture's colours (its description's palette), every one opaque; with
+// `transparentClear` the transparent index of a picture that has transparent
+// pixels (a masked PGD or a sprite) takes alpha 0, keeping its colour.
 PictureColours PictureColoursOf(const PictureDescription& picture, bool transparentClear);
 
 // Byte order of one pixel in memory.

@@ -9,7 +9,7 @@
 
 namespace {
 
-void SetGreyLevels(RgbQuad* palette) {
+void SetGreyLevels(PictureColour* palette) {
   const uint8_t greys[3] = {85, 170, 255};
   for (int entry = 1; entry <= 3; ++entry) {
     palette[entry].blue = greys[entry - 1];
@@ -18,7 +18,7 @@ void SetGreyLevels(RgbQuad* palette) {
   }
 }
 
-void SetTransparentEntry(RgbQuad* palette, uint32_t color) {
+void SetTransparentEntry(PictureColour* palette, uint32_t color) {
   palette[kTransparentIndex].blue = static_cast<uint8_t>(color);
   palette[kTransparentIndex].green = static_cast<uint8_t>(color >> 8);
   palette[kTransparentIndex].red = static_cast<uint8_t>(color >> 16);
@@ -29,13 +29,14 @@ PictureDescription NothingRecognised(int result) {
   memset(&picture, 0, sizeof picture);
   picture.result = result;
   picture.kind = Pgd;
+  for (PictureColour& colour : picture.palette) colour.alpha = 255;
   return picture;
 }
 
 // The header's own rules; the size field is compared by the caller.
 bool IsPgdHeader(const uint8_t* h) {
-  const int16_t width = ReadLittle16(h + 10);
-  const int16_t height = ReadLittle16(h + 12);
+  const int16_t width = static_cast<int16_t>(ReadLittle16(h + 10));
+  const int16_t height = static_cast<int16_t>(ReadLittle16(h + 12));
   return ReadLittle32(h) == kPgdMagic && (h[8] == 1 || h[8] == 2) && width > 0 && height > 0 &&
          width % 8 == 0 && ReadLittle32(h + 16) != 0;
 }
@@ -44,8 +45,7 @@ PictureDescription PgdPicture(const uint8_t* h, const PictureSettings& settings)
   PictureDescription picture = NothingRecognised(kPictureOk);
   picture.kind = Pgd;
   picture.depth = h[8];
-  picture.maskFlag = picture.depth == 1 ? 0 : h[9];
-  picture.masked = picture.depth == 2 && picture.maskFlag == 1;
+  picture.masked = picture.depth == 2 && h[9] == 1;
   picture.width = ReadLittle16(h + 10);
   picture.height = ReadLittle16(h + 12);
   picture.dataOffset = kPgdHeaderSize;

@@ -42,21 +42,31 @@ struct PictureSettings {
   bool spriteSupport;         // inputs of a multiple of 24 bytes are PSP sprites
 };
 
+// Palette indices a pixel can take: the four levels and the transparent one.
+const int kPictureColourCount = kTransparentIndex + 1;
+
+struct PictureColour {
+  uint8_t red;
+  uint8_t green;
+  uint8_t blue;
+  uint8_t alpha;  // 255 opaque, 0 fully transparent
+};
+
 struct PictureDescription {
   int result;           // kPictureOk when recognised (kPictureEmpty: recognised, nothing to convert)
   ImageKind kind;       // Pgd, Icon or Sprite
   int depth;            // 1 or 2
-  uint8_t maskFlag;     // a 2-bit PGD's byte 9 as it stands; 0 for every other picture
   bool masked;          // a mask plane follows the pixel data (2-bit PGD with mask flag 1)
   int width;            // a multiple of 8 (0 for the empty sprite)
   int height;           // 32 for an icon, 8 for a sprite
   uint64_t dataOffset;  // where the pixel data start in the input: 20 for a PGD, else 0
   uint64_t dataSize;    // bytes of pixel data (and mask plane) the picture calls for
   int usedEntries;      // palette entries its pixels can take: 2, 4 or 5
-  // The palette as the plug-in hands it to a viewer: 0 black; 1-3 the grey
-  // levels (for a 1-bit picture 1 white, 2 and 3 black); 4 the transparent
-  // colour for a masked PGD or a sprite, else black; the rest black.
-  RgbQuad palette[kPaletteEntries];
+  // The colour of each index, every one opaque: 0 black; 1-3 the grey levels
+  // (for a 1-bit picture 1 white, 2 and 3 black); 4 the transparent colour
+  // for a masked PGD or a sprite, else black. Each front end lays it out in
+  // its own order (picture_colours.h for 32-bit pixels).
+  PictureColour palette[kPictureColourCount];
 };
 
 // Whether transparent pixels (index 4) can occur: a mask plane or a sprite.

@@ -8,15 +8,6 @@ namespace {
 
 const uint32_t kPgdSizeLimit = 0xFFFFFFFFu;
 
-void PutLittle32(uint8_t* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void PutLittle16(uint8_t* p, int value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
-
 int CheckShape(const PictureShape& shape) {
   if (shape.width <= 0 || shape.height <= 0) return kEncodeBadShape;
   switch (shape.kind) {
@@ -123,14 +114,14 @@ void TwoBitRow(const uint8_t* row, int width, uint8_t* out, uint8_t* mask) {
 
 void WritePgd(const PictureShape& shape, const PictureLevels& levels, uint64_t fileSize, uint8_t* out) {
   memset(out, 0, kPgdHeaderSize);
-  PutLittle32(out, kPgdMagic);
-  PutLittle32(out + 4, static_cast<uint32_t>(fileSize));
+  StoreLittle32(out, kPgdMagic);
+  StoreLittle32(out + 4, static_cast<uint32_t>(fileSize));
   out[8] = static_cast<uint8_t>(shape.depth);
   out[9] = shape.masked ? 1 : 0;
-  PutLittle16(out + 10, shape.width);
-  PutLittle16(out + 12, shape.height);
+  StoreLittle16(out + 10, static_cast<uint16_t>(shape.width));
+  StoreLittle16(out + 12, static_cast<uint16_t>(shape.height));
   // Bytes 14 and 15 are ignored by readers; they stay 0.
-  PutLittle32(out + 16, static_cast<uint32_t>(fileSize - kPgdHeaderSize));
+  StoreLittle32(out + 16, static_cast<uint32_t>(fileSize - kPgdHeaderSize));
   uint8_t* data = out + kPgdHeaderSize;
   const uint64_t rowBytes = static_cast<uint64_t>(shape.width) * static_cast<uint64_t>(shape.depth) / 8;
   uint8_t* maskPlane = data + rowBytes * static_cast<uint64_t>(shape.height);

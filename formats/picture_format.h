@@ -1,8 +1,10 @@
-// The handheld's three picture formats: the kinds, their fixed sizes and the
-// byte order of their fields.
+// The handheld's three picture formats: the kinds and their fixed sizes;
+// their fields are little-endian.
 #pragma once
 
 #include <stdint.h>
+
+#include "formats/little_endian.h"
 
 enum ImageKind { Pgd, Icon, Sprite };
 
@@ -24,12 +26,3 @@ struct RgbQuad {
 
 const int kPaletteEntries = 256;
 const int kTransparentIndex = 4;
-
-inline uint32_t ReadLittle32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-inline int16_t ReadLittle16(const uint8_t* p) {
-  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}

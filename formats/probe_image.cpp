@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "formats/image_kind.h"
+#include "formats/module_records.h"
 #include "formats/picture_decoder.h"
 #include "settings/plugin_settings.h"
 
@@ -32,14 +32,17 @@ bool SizeOfNamedFile(PlatformPath fileName, uint64_t* size) {
   return true;
 }
 
-// The records take what the layer recognised. The palette is prepared as
-// the plug-in always has: cleared for a PGD picture only, and only the blue
+// The records take what the layer recognised, its description as it is. A
+// 2-bit PGD keeps its mask flag byte from the header; every other picture
+// has 0. The palette is prepared from the description's colours as the
+// plug-in always has: cleared for a PGD picture only, and only the blue
 // bytes of the grey entries written (GetPicture completes them), so that an
 // icon's entry 4 keeps whatever was there before.
 int TakeRecognised(const PictureDescription& picture) {
   if (picture.result != kPictureOk && picture.result != kPictureEmpty) return kNotRecognised;
+  CurrentImage.picture = picture;
   CurrentImage.depth = picture.depth;
-  CurrentImage.maskFlag = picture.maskFlag;
+  CurrentImage.maskFlag = picture.kind == Pgd && picture.depth == 2 ? CurrentImage.header.bytes[9] : 0;
   CurrentImage.width = static_cast<int16_t>(picture.width);
   CurrentImage.height = static_cast<int16_t>(picture.height);
   CurrentImage.iconFlag = picture.kind == Icon;

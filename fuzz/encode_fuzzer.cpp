@@ -112,16 +112,19 @@ void FuzzPack(const uint8_t* data, size_t size) {
 
   const PackSource source = MemoryPackSource(pack.data(), pack.size());
   PackTable table;
-  FUZZ_CHECK(ReadPackTable(source, &table) == kPackOk && table.count == 3);
+  PackEntry read[3];
+  FUZZ_CHECK(ReadPackHead(source, &table) == kPackOk && table.count == 3);
+  table.entries = read;
+  FUZZ_CHECK(ReadPackEntries(source, table) == kPackOk);
   for (int i = 0; i < 3; ++i) {
-    uint8_t* out = nullptr;
-    uint64_t outSize = 0;
-    FUZZ_CHECK(ExtractPackEntry(source, table.entries[i], &out, &outSize, nullptr, nullptr) == kPackOk);
-    FUZZ_CHECK(outSize == cuts[i + 1] - cuts[i]);
-    FUZZ_CHECK(outSize == 0 || memcmp(out, data + cuts[i], static_cast<size_t>(outSize)) == 0);
-    PlatformFreeBuffer(out);
+    PackEntrySize entrySize;
+    FUZZ_CHECK(MeasurePackEntry(source, table.entries[i], &entrySize) == kPackOk);
+    FUZZ_CHECK(entrySize.original == cuts[i + 1] - cuts[i] && entrySize.working == 0);
+    Bytes out(entrySize.original);
+    FUZZ_CHECK(DecodePackEntry(source, table.entries[i], PackBlock{out.data(), out.size()},
+                               PackBlock{nullptr, 0}, nullptr, nullptr) == kPackOk);
+    FUZZ_CHECK(out.empty() || memcmp(out.data(), data + cuts[i], out.size()) == 0);
   }
-  FreePackTable(&table);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "formats/picture_colours.h"
 #include "formats/picture_decoder.h"
 #include "fuzz/delivered_blocks.h"
 #include "fuzz/fuzz_check.h"
@@ -43,7 +44,48 @@ void CheckDescription(const PictureDescription& d, const ExpectedPicture& expect
   FUZZ_CHECK(d.dataOffset == expected.dataOffset && d.dataSize == ExpectedDataSize(expected));
   const bool transparent = expected.masked || expected.kind == Sprite;
   FUZZ_CHECK(d.usedEntries == (expected.depth == 1 ? 2 : transparent ? 5 : 4));
-  CheckPaletteEntries(reinterpret_cast<const uint8_t*>(d.palette), expected, transparentColor, false);
+  // The colours, opaque, laid out as a DIB's palette for the same check as
+  // the plug-in's.
+  uint8_t palette[4 * kPaletteEntries] = {};
+  for (int entry = 0; entry < kPictureColourCount; ++entry) {
+    FUZZ_CHECK(d.palette[entry].alpha == 255);
+    palette[4 * entry] = d.palette[entry].blue;
+    palette[4 * entry + 1] = d.palette[entry].green;
+    palette[4 * entry + 2] = d.palette[entry].red;
+  }
+  CheckPaletteEntries(palette, expected, transparentColor, false);
+}
+
+// 32-bit pixels in padded rows, RGBA from the top and BGRA from the bottom,
+// the transparent index clear in one and opaque in the other: each pixel is
+// its model index's colour.
+void CheckColours(const PictureDescription& d, const uint8_t* data, size_t size, const FuzzOptions& options,
+                  const std::vector<uint8_t>& model) {
+  const uint64_t width = static_cast<uint64_t>(d.width);
+  const uint64_t stride = 4 * width + kStridePadding;
+  for (PictureRowOrder order : {kRowsTopDown, kRowsBottomUp}) {
+    const bool rgba = order == kRowsTopDown;
+    const PictureColours colours = PictureColoursOf(d, rgba);
+    std::vector<uint8_t> rows(static_cast<size_t>(PixelRowsSize(d, stride)), kUntouchedByte);
+    FUZZ_CHECK(ConvertPictureColours(d, data, size, options.invertLevels, colours,
+                                     {rows.data(), stride, order, rgba ? kPixelsRgba : kPixelsBgra}, nullptr,
+                                     nullptr) == kPictureOk);
+    for (uint64_t y = 0; y < static_cast<uint64_t>(d.height); ++y) {
+      const uint64_t modelRow = order == kRowsBottomUp ? y : static_cast<uint64_t>(d.height) - 1 - y;
+      const uint8_t* row = rows.data() + y * stride;
+      for (uint64_t x = 0; x < width; ++x) {
+        const uint8_t index = model[modelRow * width + x];
+        FUZZ_CHECK(index < kPictureColourCount);
+        const PictureColour& c = colours.entry[index];
+        const uint8_t* pixel = row + 4 * x;
+        FUZZ_CHECK(pixel[0] == (rgba ? c.red : c.blue) && pixel[1] == c.green &&
+                   pixel[2] == (rgba ? c.blue : c.red) && pixel[3] == c.alpha);
+      }
+      if (y + 1 < static_cast<uint64_t>(d.height)) {
+        for (uint64_t x = 4 * width; x < stride; ++x) FUZZ_CHECK(row[x] == kUntouchedByte);
+      }
+    }
+  }
 }
 
 // Converts in both row orders into padded rows, and compares every index
@@ -78,6 +120,7 @@ void CheckConversion(const PictureDescription& d, const ExpectedPicture& expecte
       }
     }
   }
+  CheckColours(d, data, size, options, model);
   // A stride narrower than the picture is refused, and nothing is written.
   uint8_t one = kUntouchedByte;
   FUZZ_CHECK(ConvertPicturePixels(d, data, size, false, {&one, width - 1, kRowsTopDown}, nullptr, nullptr) ==

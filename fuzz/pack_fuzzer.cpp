@@ -1,11 +1,15 @@
 // libFuzzer target over pack reading: recognition from the head, the entry
-// table, and the extraction of every entry. Every answer is compared with
-// the plain model in pack_model.cpp, and every entry that extracts must match
-// the model's bytes exactly. Each entry is then extracted once more under
-// the failure the input's byte 14 asks for (an allocation that fails, see
-// fuzz_options.h) and the stop its byte 15 asks for (the progress callback
-// stopping at a call), which may only turn the answer into kPackOutOfMemory
-// or kPackStopped. No working buffer may be left over.
+// table, and the extraction of every entry, sizes first, into blocks of the
+// fuzzer's own. Every answer is compared with the plain model in
+// pack_model.cpp, and every entry that extracts must match the model's bytes
+// exactly; a block one byte too small is refused with nothing written, and a
+// stored entry is found where it lies in memory. Each entry is then
+// extracted once more from a source that copies every read (so that the
+// compressed ones go through working room), under the failure the input's
+// byte 14 asks for (an allocation that fails, see fuzz_options.h) and the
+// stop its byte 15 asks for (the progress callback stopping at a call),
+// which may only turn the answer into kPackOutOfMemory or kPackStopped. No
+// working buffer may be left over.
 #include <string.h>
 
 #include <vector>
@@ -40,22 +44,54 @@ int WatchProgress(uint64_t done, uint64_t total, void* context) {
   return watch->calls == watch->stopAtCall ? 1 : 0;
 }
 
+// The same bytes, read by copying as from a file.
+PackSource CopyingSource(const PackSource& memory) {
+  PackSource copying = memory;
+  copying.bytes = nullptr;
+  return copying;
+}
+
+bool AllZero(const uint8_t* bytes, uint64_t count) {
+  for (uint64_t i = 0; i < count; ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
 int ExtractWatched(const PackSource& source, const PackEntry& entry, int stopAtCall,
                    std::vector<uint8_t>* out, ProgressWatch* watch) {
   *watch = ProgressWatch{0, 0, 0, stopAtCall};
-  uint8_t* data = nullptr;
-  uint64_t size = 0;
-  int result = ExtractPackEntry(source, entry, &data, &size, WatchProgress, watch);
   out->clear();
-  if (result == kPackOk) {
-    FUZZ_CHECK(size <= LargestOriginalSize(entry));
-    FUZZ_CHECK((size == 0) == (data == nullptr));
-    out->assign(data, data + size);
-    PlatformFreeBuffer(data);
-    FUZZ_CHECK(watch->calls >= 1 && watch->last == size && watch->total == size);
+  PackEntrySize size;
+  int result = MeasurePackEntry(source, entry, &size);
+  if (result != kPackOk) return result;
+  FUZZ_CHECK(size.original <= LargestOriginalSize(entry));
+  FUZZ_CHECK(size.working == (entry.method != PackStored && source.bytes == nullptr ? entry.storedSize : 0));
+  uint8_t* data = PlatformAllocBuffer(size.original);
+  uint8_t* working = size.working != 0 ? PlatformAllocBuffer(size.working) : nullptr;
+  if (data == nullptr || (size.working != 0 && working == nullptr)) {
+    result = kPackOutOfMemory;
   } else {
-    FUZZ_CHECK(data == nullptr && size == 0);
+    if (size.original != 0) {
+      FUZZ_CHECK(DecodePackEntry(source, entry, PackBlock{data, size.original - 1},
+                                 PackBlock{working, size.working}, WatchProgress,
+                                 watch) == kPackBlockTooSmall);
+      FUZZ_CHECK(watch->calls == 0 && AllZero(data, size.original));
+    }
+    if (size.working != 0) {
+      FUZZ_CHECK(DecodePackEntry(source, entry, PackBlock{data, size.original},
+                                 PackBlock{working, size.working - 1}, WatchProgress,
+                                 watch) == kPackBlockTooSmall);
+      FUZZ_CHECK(watch->calls == 0 && AllZero(data, size.original));
+    }
+    result = DecodePackEntry(source, entry, PackBlock{data, size.original}, PackBlock{working, size.working},
+                             WatchProgress, watch);
   }
+  if (result == kPackOk) {
+    out->assign(data, data + size.original);
+    FUZZ_CHECK(watch->calls >= 1 && watch->last == size.original && watch->total == size.original);
+  }
+  PlatformFreeBuffer(data);
+  PlatformFreeBuffer(working);
   return result;
 }
 
@@ -81,12 +117,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const PackSource source = MemoryPackSource(data, size);
   PackTable table;
-  int result = ReadPackTable(source, &table);
+  int result = ReadPackHead(source, &table);
+  std::vector<PackEntry> entries;
+  if (result == kPackOk) {
+    entries.resize(table.count);
+    table.entries = entries.data();
+    result = ReadPackEntries(source, table);
+  } else {
+    FUZZ_CHECK(table.entries == nullptr && table.count == 0);
+  }
   FUZZ_CHECK(result == model.result);
   // A table that reads is recognised from its head.
   FUZZ_CHECK(result != kPackOk || looksLikePack);
   if (result != kPackOk) {
-    FUZZ_CHECK(table.entries == nullptr && table.count == 0);
     FUZZ_CHECK(PlatformLiveAllocations() == liveBefore);
     return 0;
   }
@@ -94,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(table.count == model.entries.size());
 
   FuzzOptions options = OptionsOf(data, size, 0);
+  const PackSource copying = CopyingSource(source);
   std::vector<uint8_t> got, expected, again;
   ProgressWatch watch;
   for (uint32_t i = 0; i < table.count; ++i) {
@@ -111,18 +155,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int expectedResult = ModelExtract(data, size, model.entries[i], &expected);
     FUZZ_CHECK(result == expectedResult);
     if (result == kPackOk) FUZZ_CHECK(got == expected);
+    const uint8_t* inPlace = StoredPackBytes(source, entry);
+    FUZZ_CHECK(inPlace == (entry.method == PackStored ? data + entry.offset : nullptr));
+    FUZZ_CHECK(StoredPackBytes(copying, entry) == nullptr);
+    if (inPlace != nullptr)
+      FUZZ_CHECK(got.size() == entry.storedSize &&
+                 (got.empty() || memcmp(inPlace, got.data(), got.size()) == 0));
 
-    // Once more, failing or stopping as the input asks.
+    // Once more by copying reads, failing or stopping as the input asks.
     const int stopAtCall = options.progress >= kProgressStops ? 1 + options.stopRow % 4 : 0;
-    if (options.allocationsBeforeFailure < 0 && stopAtCall == 0) continue;
     PlatformFailAllocationsAfter(options.allocationsBeforeFailure);
-    const int failed = ExtractWatched(source, entry, stopAtCall, &again, &watch);
+    const int failed = ExtractWatched(copying, entry, stopAtCall, &again, &watch);
     PlatformFailAllocationsAfter(-1);
     FUZZ_CHECK(failed == result || failed == kPackOutOfMemory || failed == kPackStopped);
     if (failed == kPackOk) FUZZ_CHECK(again == got);
     if (failed == kPackStopped) FUZZ_CHECK(watch.calls == stopAtCall);
   }
-  FreePackTable(&table);
   FUZZ_CHECK(PlatformLiveAllocations() == liveBefore);
   return 0;
 }

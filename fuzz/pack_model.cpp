@@ -128,6 +128,6 @@ int ModelExtract(const uint8_t* data, size_t, const ModelEntry& entry, std::vect
       return kPackOk;
     }
     default:
-      return kPackNotAPack;
+      return kPackUnknownMethod;
   }
 }

@@ -31,5 +31,5 @@ ModelPack ModelReadPack(const uint8_t* data, size_t size);
 // `originalSize` bytes.
 bool ModelLzss(const uint8_t* in, size_t size, uint64_t originalSize, std::vector<uint8_t>* out);
 
-// kPackOk with the original bytes in `out`, kPackNotAPack or kPackBroken.
+// kPackOk with the original bytes in `out`, kPackUnknownMethod or kPackBroken.
 int ModelExtract(const uint8_t* data, size_t size, const ModelEntry& entry, std::vector<uint8_t>* out);

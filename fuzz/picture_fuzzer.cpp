@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "formats/image_kind.h"
+#include "formats/module_records.h"
 #include "formats/row_conversion.h"
 #include "fuzz/delivered_blocks.h"
 #include "fuzz/fuzz_check.h"

@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "formats/image_kind.h"
+#include "formats/module_records.h"
 #include "settings/plugin_settings.h"
 
 // What recognition looks at: the input's first bytes and, where a file is

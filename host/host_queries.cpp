@@ -2,7 +2,7 @@
 // large is it.
 #include "host/host_queries.h"
 
-#include "formats/image_kind.h"
+#include "formats/module_records.h"
 #include "formats/probe_image.h"
 #include "host/plugin_api.h"
 #include "platform/platform.h"

@@ -11,7 +11,7 @@
 #include <string.h>
 
 #include "packs/pack_reader.h"
-#include "platform/platform.h"
+#include "packs/working_memory.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ struct Workspace {
 };
 
 void FreeWorkspace(Workspace* w) {
-  for (uint8_t* block : w->blocks) PlatformFreeBuffer(block);
+  for (uint8_t* block : w->blocks) GiveBackWorkingMemory(block);
 }
 
 bool TakeWorkspace(uint64_t size, Workspace* w) {
@@ -71,7 +71,7 @@ bool TakeWorkspace(uint64_t size, Workspace* w) {
   const uint64_t sizes[7] = {size + 1,        (size + 1) * 2, (size + 1) * 8, heads,
                              kChainSlots * 4, heads,          kChainSlots * 4};
   for (int i = 0; i < 7; ++i) {
-    w->blocks[i] = PlatformAllocBuffer(sizes[i]);
+    w->blocks[i] = TakeWorkingMemory(sizes[i]);
     if (w->blocks[i] == nullptr) {
       FreeWorkspace(w);
       return false;

@@ -12,6 +12,6 @@ uint64_t LzssEncodedBound(uint64_t size);
 // Encodes `data` into `out` (`outCapacity` bytes, at least
 // LzssEncodedBound(size)); *outSize is the stream's length, end marker
 // included. Its working memory (about 11 bytes an input byte) comes from
-// the platform's working buffers. kPackOk, kPackOutOfMemory, or
+// the C library (working_memory.h). kPackOk, kPackOutOfMemory, or
 // kPackBroken when `out` is too small.
 int EncodeLzss(const uint8_t* data, uint64_t size, uint8_t* out, uint64_t outCapacity, uint64_t* outSize);

@@ -1,6 +1,6 @@
-// The pack's head and entry table, and the extraction of one entry through
+// The pack's head and entry table, and the decoding of one entry through
 // its method. Every offset and size is checked in 64 bits against the bytes
-// the source really holds before anything is read or allocated.
+// the source really holds before anything is read or written.
 #include "packs/pack_reader.h"
 
 #include <string.h>
@@ -10,7 +10,6 @@
 #include "packs/lzss_decode.h"
 #include "packs/pack_progress.h"
 #include "packs/zlib_inflate.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -107,12 +106,6 @@ uint64_t ReadFromMemory(void* context, uint64_t offset, void* destination, uint6
   return count;
 }
 
-uint64_t ReadFromFile(void* context, uint64_t offset, void* destination, uint64_t count) {
-  const PackFile* file = static_cast<const PackFile*>(context);
-  if (!PlatformSeek(file->file, file->start + offset)) return 0;
-  return PlatformRead(file->file, destination, count);
-}
-
 // Reads the stored bytes into `out` in steps, reporting progress.
 int CopyStored(const PackSource& source, const PackEntry& entry, uint8_t* out, PackProgressReport& progress) {
   for (uint64_t done = 0; done < entry.storedSize;) {
@@ -140,25 +133,22 @@ int DecodePva(const uint8_t* stored, uint64_t storedSize, uint8_t* out, uint64_t
   return kPackOk;
 }
 
-// Reads the whole stored entry and decodes it into `out`.
+// Decodes the compressed entry from its stored bytes: where they lie in
+// memory, else read into the working room.
 int DecodeCompressed(const PackSource& source, const PackEntry& entry, uint8_t* out, uint64_t outSize,
-                     PackProgressReport& progress) {
-  uint8_t* stored = PlatformAllocBuffer(entry.storedSize);
-  if (stored == nullptr) return kPackOutOfMemory;
-  int result = kPackCannotRead;
-  if (ReadExactly(source, entry.offset, stored, entry.storedSize)) {
-    const uint8_t* stream = stored + kParSizeWordSize;
-    const uint64_t streamSize = entry.storedSize - kParSizeWordSize;
-    if (entry.method == PackLzss) {
-      result = DecodeLzss(stream, streamSize, out, outSize, progress);
-    } else if (entry.method == PackZlib) {
-      result = InflateZlib(stream, streamSize, out, outSize, progress);
-    } else {
-      result = DecodePva(stored, entry.storedSize, out, outSize, progress);
-    }
-  }
-  PlatformFreeBuffer(stored);
-  return result;
+                     uint8_t* working, PackProgressReport& progress) {
+  const uint8_t* stored = source.bytes != nullptr ? source.bytes + entry.offset : working;
+  if (source.bytes == nullptr && !ReadExactly(source, entry.offset, working, entry.storedSize))
+    return kPackCannotRead;
+  const uint8_t* stream = stored + kParSizeWordSize;
+  const uint64_t streamSize = entry.storedSize - kParSizeWordSize;
+  if (entry.method == PackLzss) return DecodeLzss(stream, streamSize, out, outSize, progress);
+  if (entry.method == PackZlib) return InflateZlib(stream, streamSize, out, outSize, progress);
+  return DecodePva(stored, entry.storedSize, out, outSize, progress);
+}
+
+bool InSource(const PackSource& source, const PackEntry& entry) {
+  return entry.offset <= source.size && entry.storedSize <= source.size - entry.offset;
 }
 
 // The original size as the entry's own head declares it, read again rather
@@ -192,12 +182,7 @@ bool SameLetter(uint8_t a, uint8_t b, bool ignoreCase) {
 }  // namespace
 
 PackSource MemoryPackSource(const uint8_t* bytes, uint64_t size) {
-  return PackSource{const_cast<uint8_t*>(bytes), bytes == nullptr ? 0 : size, ReadFromMemory};
-}
-
-PackSource FilePackSource(PackFile* file) {
-  uint64_t size = PlatformFileSize(file->file);
-  return PackSource{file, size > file->start ? size - file->start : 0, ReadFromFile};
+  return PackSource{const_cast<uint8_t*>(bytes), bytes == nullptr ? 0 : size, ReadFromMemory, bytes};
 }
 
 bool StartsWithPackMagic(const uint8_t* head, uint64_t headSize) {
@@ -222,7 +207,7 @@ bool LooksLikePack(const uint8_t* head, uint64_t headSize, uint64_t totalSize) {
   return true;
 }
 
-int ReadPackTable(const PackSource& source, PackTable* table) {
+int ReadPackHead(const PackSource& source, PackTable* table) {
   memset(table, 0, sizeof *table);
   uint8_t head[kPackHeadSize];
   const uint64_t headSize = source.size < sizeof head ? source.size : sizeof head;
@@ -232,38 +217,29 @@ int ReadPackTable(const PackSource& source, PackTable* table) {
   if (!KindOfMagic(head, &kind)) return kPackNotAPack;
   if (headSize < sizeof head) return kPackBroken;  // a magic and no count
   const uint64_t count = Word32(head + 4);
-  const uint64_t tableEnd = TableEnd(count);
-  if (tableEnd > source.size) return kPackBroken;  // the table does not fit
-
-  PackEntry* entries = nullptr;
-  if (count != 0) {
-    entries = reinterpret_cast<PackEntry*>(PlatformAllocBuffer(count * sizeof(PackEntry)));
-    if (entries == nullptr) return kPackOutOfMemory;
-  }
-  uint8_t records[kRecordsAtOnce * kPackEntrySize];
-  int result = kPackOk;
-  for (uint64_t first = 0; first < count && result == kPackOk; first += kRecordsAtOnce) {
-    const uint64_t part = count - first < uint64_t(kRecordsAtOnce) ? count - first : kRecordsAtOnce;
-    if (!ReadExactly(source, TableEnd(first), records, part * kPackEntrySize)) {
-      result = kPackCannotRead;
-      break;
-    }
-    for (uint64_t i = 0; i < part && result == kPackOk; ++i)
-      result = EntryOfRecord(source, kind, records + i * kPackEntrySize, tableEnd, &entries[first + i]);
-  }
-  if (result != kPackOk) {
-    PlatformFreeBuffer(reinterpret_cast<uint8_t*>(entries));
-    return result;
-  }
+  if (TableEnd(count) > source.size) return kPackBroken;  // the table does not fit
   table->kind = kind;
   table->count = static_cast<uint32_t>(count);
-  table->entries = entries;
   return kPackOk;
 }
 
-void FreePackTable(PackTable* table) {
-  PlatformFreeBuffer(reinterpret_cast<uint8_t*>(table->entries));
-  memset(table, 0, sizeof *table);
+uint64_t PackEntriesSize(const PackTable& table) { return uint64_t(table.count) * sizeof(PackEntry); }
+
+int ReadPackEntries(const PackSource& source, const PackTable& table) {
+  const uint64_t count = table.count;
+  const uint64_t tableEnd = TableEnd(count);
+  if (tableEnd > source.size) return kPackBroken;
+  uint8_t records[kRecordsAtOnce * kPackEntrySize];
+  for (uint64_t first = 0; first < count; first += kRecordsAtOnce) {
+    const uint64_t part = count - first < uint64_t(kRecordsAtOnce) ? count - first : kRecordsAtOnce;
+    if (!ReadExactly(source, TableEnd(first), records, part * kPackEntrySize)) return kPackCannotRead;
+    for (uint64_t i = 0; i < part; ++i) {
+      const int result = EntryOfRecord(source, table.kind, records + i * kPackEntrySize, tableEnd,
+                                       &table.entries[first + i]);
+      if (result != kPackOk) return result;
+    }
+  }
+  return kPackOk;
 }
 
 uint64_t LargestOriginalSize(const PackEntry& entry) {
@@ -286,36 +262,43 @@ uint64_t LargestOriginalSize(const PackEntry& entry) {
   }
 }
 
-int ExtractPackEntry(const PackSource& source, const PackEntry& entry, uint8_t** data, uint64_t* size,
-                     PackProgress progress, void* progressContext) {
-  *data = nullptr;
-  *size = 0;
-  if (entry.method == PackUnknownMethod) return kPackNotAPack;
-  if (entry.offset > source.size || entry.storedSize > source.size - entry.offset) return kPackBroken;
-  uint64_t outSize = 0;
-  int result = DeclaredOriginalSize(source, entry, &outSize);
+int MeasurePackEntry(const PackSource& source, const PackEntry& entry, PackEntrySize* size) {
+  size->original = 0;
+  size->working = 0;
+  if (entry.method == PackUnknownMethod) return kPackUnknownMethod;
+  if (!InSource(source, entry)) return kPackBroken;
+  uint64_t original = 0;
+  const int result = DeclaredOriginalSize(source, entry, &original);
   if (result != kPackOk) return result;
   // A declared size beyond what the method can make is broken data, never a
-  // reason to allocate.
-  if (outSize > LargestOriginalSize(entry)) return kPackBroken;
-
-  PackProgressReport report = StartProgress(progress, progressContext, outSize);
-  if (!ReportProgress(report, 0)) return kPackStopped;
-  uint8_t* out = nullptr;
-  if (outSize != 0) {
-    out = PlatformAllocBuffer(outSize);
-    if (out == nullptr) return kPackOutOfMemory;
-  }
-  result = entry.method == PackStored ? CopyStored(source, entry, out, report)
-                                      : DecodeCompressed(source, entry, out, outSize, report);
-  if (result == kPackOk && !ReportProgress(report, outSize)) result = kPackStopped;
-  if (result != kPackOk) {
-    PlatformFreeBuffer(out);
-    return result;
-  }
-  *data = out;
-  *size = outSize;
+  // size to ask the caller for.
+  if (original > LargestOriginalSize(entry)) return kPackBroken;
+  size->original = original;
+  size->working = entry.method != PackStored && source.bytes == nullptr ? entry.storedSize : 0;
   return kPackOk;
+}
+
+int DecodePackEntry(const PackSource& source, const PackEntry& entry, PackBlock out, PackBlock working,
+                    PackProgress progress, void* progressContext) {
+  PackEntrySize size;
+  int result = MeasurePackEntry(source, entry, &size);
+  if (result != kPackOk) return result;
+  if ((out.bytes == nullptr && size.original != 0) || out.size < size.original) return kPackBlockTooSmall;
+  if ((working.bytes == nullptr && size.working != 0) || working.size < size.working)
+    return kPackBlockTooSmall;
+
+  PackProgressReport report = StartProgress(progress, progressContext, size.original);
+  if (!ReportProgress(report, 0)) return kPackStopped;
+  result = entry.method == PackStored
+               ? CopyStored(source, entry, out.bytes, report)
+               : DecodeCompressed(source, entry, out.bytes, size.original, working.bytes, report);
+  if (result == kPackOk && !ReportProgress(report, size.original)) result = kPackStopped;
+  return result;
+}
+
+const uint8_t* StoredPackBytes(const PackSource& source, const PackEntry& entry) {
+  if (source.bytes == nullptr || entry.method != PackStored || !InSource(source, entry)) return nullptr;
+  return source.bytes + entry.offset;
 }
 
 // Byte for byte, or ASCII letters in either case; the trail byte of a

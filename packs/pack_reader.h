@@ -3,25 +3,28 @@
 // entry's data is stored, LZSS- or zlib-compressed (FPK and PAR, chosen by
 // name byte 15), or a PVA block (zlib with CRC-32 checks).
 //
-// This code knows no Win32 type: the pack is reached through PackSource, a
-// small read-at-offset interface, and every block comes from the platform
-// layer's working buffers (PlatformAllocBuffer / PlatformFreeBuffer).
+// In the shape of the picture layer: the reader takes no memory of its own
+// (zlib's inflate state aside) and keeps nothing between calls. The head
+// tells the entry count, the caller gives the records' room and the reader
+// fills it; an entry's sizes are asked first, then the entry is decoded into
+// the caller's block. The pack is reached through PackSource, a small
+// read-at-offset interface; a pack in memory is read in place.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/platform.h"
-
-// Result codes, shared with the archive plug-in's exports.
-const int kPackOk = 0;
-const int kPackStopped = 1;   // the progress callback asked to stop
-const int kPackNotAPack = 2;  // no pack, or an entry method we do not know
-const int kPackBroken = 3;    // damaged data: table, stream, CRC or size
-const int kPackOutOfMemory = 4;
-const int kPackCannotRead = 6;
-const int kPackNotFound = 8;  // no entry of that name
-const int kPackCannotWrite = 9;
+// Results of the calls. Each front end turns them into its own codes or words.
+enum PackResult {
+  kPackOk = 0,
+  kPackNotAPack = 1,       // none of the three magics
+  kPackBroken = 2,         // damaged data: the table, a stream, a CRC or a size
+  kPackUnknownMethod = 3,  // an entry packed by a method this reader does not know
+  kPackCannotRead = 4,     // the source gave fewer bytes than it holds
+  kPackOutOfMemory = 5,    // zlib's inflate state could not be had
+  kPackStopped = 6,        // the progress callback asked to stop
+  kPackBlockTooSmall = 7,  // a block of the caller's is smaller than asked
+};
 
 enum PackKind { PackFpk, PackPar, PackPva };
 
@@ -45,24 +48,17 @@ struct PackEntry {
 };
 
 // Random access to the pack's bytes. `read` returns how many bytes arrived.
+// `bytes` is the whole pack when it lies in memory, else null: the reader
+// then reads in place, copying nothing it need not.
 struct PackSource {
   void* context;
   uint64_t size;  // bytes of the pack, counted from its start
   uint64_t (*read)(void* context, uint64_t offset, void* destination, uint64_t count);
+  const uint8_t* bytes;
 };
 
 // A source over bytes in memory.
 PackSource MemoryPackSource(const uint8_t* bytes, uint64_t size);
-
-// A source over an open file whose pack starts `start` bytes in (a host may
-// hand over a pack embedded in a larger file). `file` must outlive the
-// source; the size is what the file holds after `start` (0 when `start` lies
-// past its end).
-struct PackFile {
-  PlatformFile file;
-  uint64_t start;
-};
-PackSource FilePackSource(PackFile* file);
 
 // Progress from 0 to `total` bytes of output; a non-zero answer stops.
 typedef int (*PackProgress)(uint64_t done, uint64_t total, void* context);
@@ -79,31 +75,64 @@ bool LooksLikePack(const uint8_t* head, uint64_t headSize, uint64_t totalSize);
 // whatever follows.
 bool StartsWithPackMagic(const uint8_t* head, uint64_t headSize);
 
+// A pack's entry table: its kind and count from the head, and the records,
+// `count` of them in room the caller gives.
 struct PackTable {
   PackKind kind;
   uint32_t count;
-  PackEntry* entries;  // `count` records in one working buffer
+  PackEntry* entries;
 };
 
-// Reads and checks the whole entry table: every entry's data must lie after
+// Reads the head: the kind and the entry count, with the check that the
+// whole table fits in the source; `entries` is left null. kPackOk,
+// kPackNotAPack, kPackBroken or kPackCannotRead.
+int ReadPackHead(const PackSource& source, PackTable* table);
+
+// Bytes of the room for the table's records.
+uint64_t PackEntriesSize(const PackTable& table);
+
+// Reads and checks every record into table.entries, which the caller has
+// pointed at room for `count` records: every entry's data must lie after
 // the table and within the source. An entry whose own head (the original
 // size word, the PVA header) is missing is listed with an original size of
-// 0; extracting it answers kPackBroken. kPackOk with `table` filled (free
-// it with FreePackTable), else kPackNotAPack, kPackBroken, kPackOutOfMemory
-// or kPackCannotRead.
-int ReadPackTable(const PackSource& source, PackTable* table);
-void FreePackTable(PackTable* table);
+// 0; decoding it answers kPackBroken. kPackOk, kPackBroken or kPackCannotRead
+// (the records filled so far are left as they are).
+int ReadPackEntries(const PackSource& source, const PackTable& table);
 
 // The most original bytes an entry's method can make of its stored size;
 // declared sizes above it are broken data.
 uint64_t LargestOriginalSize(const PackEntry& entry);
 
-// Decodes one entry into a new working buffer of exactly originalSize bytes
-// (*data, *size; a size of 0 gives a null buffer). Checks the method, the
-// sizes and the CRCs. kPackOk, or kPackNotAPack for an unknown method,
-// kPackBroken, kPackOutOfMemory, kPackCannotRead, kPackStopped.
-int ExtractPackEntry(const PackSource& source, const PackEntry& entry, uint8_t** data, uint64_t* size,
-                     PackProgress progress, void* progressContext);
+// What decoding an entry takes, asked before it.
+struct PackEntrySize {
+  uint64_t original;  // bytes the entry decodes to, as its own head declares them
+  uint64_t working;   // bytes of working room besides: a compressed entry's stored
+                      // bytes when the source is not in memory, else 0
+};
+
+// The entry's sizes, its declared size read again from the source (not taken
+// from the record, which a caller may have made up) and checked against what
+// its method can make. kPackOk, kPackUnknownMethod, kPackBroken or
+// kPackCannotRead.
+int MeasurePackEntry(const PackSource& source, const PackEntry& entry, PackEntrySize* size);
+
+// A block of the caller's.
+struct PackBlock {
+  uint8_t* bytes;
+  uint64_t size;
+};
+
+// Decodes one entry into `out`, which holds at least its original size:
+// exactly that many bytes are written. `working` holds at least the working
+// size MeasurePackEntry tells. Checks the method, the sizes and the CRCs.
+// kPackOk, or kPackUnknownMethod, kPackBroken, kPackCannotRead,
+// kPackOutOfMemory, kPackStopped, or kPackBlockTooSmall (nothing written).
+int DecodePackEntry(const PackSource& source, const PackEntry& entry, PackBlock out, PackBlock working,
+                    PackProgress progress, void* progressContext);
+
+// A stored entry of a pack in memory where it lies: its `storedSize` bytes
+// are its original bytes. Null for any other entry or source.
+const uint8_t* StoredPackBytes(const PackSource& source, const PackEntry& entry);
 
 // The first entry named `name` (compared byte for byte, or ASCII letters
 // case-insensitively), or -1.

@@ -7,7 +7,7 @@
 
 #include "packs/code_page_932.h"
 #include "packs/lzss_encode.h"
-#include "platform/platform.h"
+#include "packs/working_memory.h"
 
 namespace {
 
@@ -23,10 +23,6 @@ uint64_t RoundUpTo4(uint64_t value) { return (value + 3) & ~uint64_t(3); }
 
 uint8_t MethodByte(PackMethod method) { return method == PackLzss ? 0x80 : method == PackZlib ? 0xC0 : 0x00; }
 
-voidpf AllocForZlib(voidpf, uInt items, uInt size) { return PlatformAllocBuffer(uint64_t(items) * size); }
-
-void FreeForZlib(voidpf, voidpf block) { PlatformFreeBuffer(static_cast<uint8_t*>(block)); }
-
 // A single byte that stands for a character of code page 932: printable
 // ASCII and the half-width katakana.
 bool IsSingleCharacter(uint8_t value) {
@@ -37,7 +33,7 @@ bool IsSingleCharacter(uint8_t value) {
 // made by `method`.
 int CompressedPayload(const uint8_t* data, uint64_t size, PackMethod method, PackPayload* payload) {
   const uint64_t bound = method == PackLzss ? LzssEncodedBound(size) : ZlibEncodedBound(size);
-  uint8_t* owned = PlatformAllocBuffer(kSizeWord + bound);
+  uint8_t* owned = TakeWorkingMemory(kSizeWord + bound);
   if (owned == nullptr) return kPackWriteOutOfMemory;
   uint64_t streamSize = 0;
   int result = kPackWriteOk;
@@ -48,7 +44,7 @@ int CompressedPayload(const uint8_t* data, uint64_t size, PackMethod method, Pac
     result = EncodeZlib(data, size, kPackerWindowBits, owned + kSizeWord, bound, &streamSize);
   }
   if (result != kPackWriteOk) {
-    PlatformFreeBuffer(owned);
+    GiveBackWorkingMemory(owned);
     return result;
   }
   PutWord(owned, size);
@@ -103,8 +99,6 @@ int EncodeZlib(const uint8_t* data, uint64_t size, int windowBits, uint8_t* out,
   *outSize = 0;
   z_stream z;
   memset(&z, 0, sizeof z);
-  z.zalloc = AllocForZlib;
-  z.zfree = FreeForZlib;
   int result = deflateInit2(&z, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
   if (result != Z_OK) return result == Z_MEM_ERROR ? kPackWriteOutOfMemory : kPackWriteFailed;
   if (deflateBound(&z, static_cast<uLong>(size)) > outCapacity) {
@@ -135,7 +129,7 @@ int EncodeZlib(const uint8_t* data, uint64_t size, int windowBits, uint8_t* out,
 }
 
 void FreePackPayload(PackPayload* payload) {
-  PlatformFreeBuffer(payload->owned);
+  GiveBackWorkingMemory(payload->owned);
   memset(payload, 0, sizeof *payload);
 }
 

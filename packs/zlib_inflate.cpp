@@ -3,13 +3,7 @@
 #include <string.h>
 #include <zlib.h>
 
-#include "platform/platform.h"
-
 namespace {
-
-voidpf AllocForZlib(voidpf, uInt items, uInt size) { return PlatformAllocBuffer(uint64_t(items) * size); }
-
-void FreeForZlib(voidpf, voidpf block) { PlatformFreeBuffer(static_cast<uint8_t*>(block)); }
 
 // zlib counts in uInt; larger inputs and outputs go through in parts.
 const uint64_t kMostAtOnce = 1u << 30;
@@ -24,8 +18,6 @@ int InflateZlib(const uint8_t* stream, uint64_t streamSize, uint8_t* out, uint64
                 PackProgressReport& progress) {
   z_stream z;
   memset(&z, 0, sizeof z);
-  z.zalloc = AllocForZlib;
-  z.zfree = FreeForZlib;
   int result = inflateInit(&z);
   if (result != Z_OK) return result == Z_MEM_ERROR ? kPackOutOfMemory : kPackBroken;
 

@@ -1,5 +1,5 @@
-// zlib streams inflated by zlib itself, its memory taken from the platform's
-// working buffers.
+// zlib streams inflated by zlib itself, its inflate state from zlib's own
+// allocator.
 #pragma once
 
 #include <stdint.h>

@@ -17,7 +17,7 @@ struct PalettePicture {
   int width;
   int height;
   int usedEntries;  // 2, 4 or 5
-  const RgbQuad* palette;
+  const PictureColour* palette;
   const uint8_t* pixels;
   uint64_t stride;
   PictureRowOrder order;

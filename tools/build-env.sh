@@ -1,16 +1,14 @@
 # Sourced by the build and test scripts: the Debian packages each kind of
 # build needs, and the two Windows builds, written once.
 
-# The converter alone, as the README builds it (libstb-dev: the header of
-# stb_image, whose BMP reader the converter compiles in); the native build
-# adds the unit tests' and the benchmarks' libraries.
-converter_packages=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libdeflate-dev libstb-dev)
-native_packages=("${converter_packages[@]}" googletest libgtest-dev libbenchmark-dev)
+# The converter alone, as the README builds it; the native build adds the
+# unit tests' and the benchmarks' libraries, and scdoc for the man page.
+converter_packages=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libdeflate-dev)
+native_packages=("${converter_packages[@]}" googletest libgtest-dev libbenchmark-dev scdoc)
 # The Windows builds: MinGW-w64 for both targets (the posix thread variant,
-# for the cross-built GoogleTest's std::mutex), zlib to link in and the
-# stb_image header for the converter.
+# for the cross-built GoogleTest's std::mutex) and zlib to link in.
 windows_packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  libstb-dev googletest)
+  googletest)
 
 # The two Windows builds as NAME:TOOLCHAIN: the 32-bit .spi plug-ins in
 # build/win32, the 64-bit .sph ones in build/win64 (cmake/TOOLCHAIN.cmake).

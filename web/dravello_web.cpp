@@ -73,11 +73,25 @@ uint8_t* DravelloAlloc(uint32_t size) { return PlatformAllocBuffer(size); }
 
 void DravelloFree(void* buffer) { PlatformFreeBuffer(static_cast<uint8_t*>(buffer)); }
 
+// What DravelloPackOpen hands the page: the table and its records, in one
+// buffer.
+struct OpenedPack {
+  PackTable table;
+  PackEntry entries[1];  // `table.count` of them
+};
+
 int32_t DravelloPackOpen(const uint8_t* bytes, uint32_t size, void** table) {
   *table = nullptr;
-  PackTable* opened = reinterpret_cast<PackTable*>(PlatformAllocBuffer(sizeof(PackTable)));
+  const PackSource source = MemoryPackSource(bytes, size);
+  PackTable head;
+  int result = ReadPackHead(source, &head);
+  if (result != kPackOk) return result;
+  OpenedPack* opened =
+      reinterpret_cast<OpenedPack*>(PlatformAllocBuffer(sizeof(OpenedPack) + PackEntriesSize(head)));
   if (opened == nullptr) return kPackOutOfMemory;
-  const int result = ReadPackTable(MemoryPackSource(bytes, size), opened);
+  opened->table = head;
+  opened->table.entries = opened->entries;
+  result = ReadPackEntries(source, opened->table);
   if (result != kPackOk) {
     PlatformFreeBuffer(reinterpret_cast<uint8_t*>(opened));
     return result;
@@ -86,39 +100,45 @@ int32_t DravelloPackOpen(const uint8_t* bytes, uint32_t size, void** table) {
   return kPackOk;
 }
 
-uint32_t DravelloPackCount(const void* table) { return static_cast<const PackTable*>(table)->count; }
+uint32_t DravelloPackCount(const void* table) { return static_cast<const OpenedPack*>(table)->table.count; }
 
 void DravelloPackEntryName(const void* table, uint32_t index, char* name) {
   static_assert(kSafeNameBytes <= kWebNameBytes, "the page's name buffer holds every safe name");
-  const PackTable* opened = static_cast<const PackTable*>(table);
+  const PackTable& opened = static_cast<const OpenedPack*>(table)->table;
   name[0] = '\0';
-  if (index < opened->count) SafeEntryName(opened->entries[index].name, name);
+  if (index < opened.count) SafeEntryName(opened.entries[index].name, name);
 }
 
 int32_t DravelloPackExtract(const uint8_t* bytes, uint32_t size, const void* table, uint32_t index,
                             uint8_t** data, uint32_t* dataSize) {
   *data = nullptr;
   *dataSize = 0;
-  const PackTable* opened = static_cast<const PackTable*>(table);
-  if (index >= opened->count) return kPackNotFound;
-  uint64_t extracted = 0;
-  const int result = ExtractPackEntry(MemoryPackSource(bytes, size), opened->entries[index], data, &extracted,
-                                      nullptr, nullptr);
+  const PackTable& opened = static_cast<const OpenedPack*>(table)->table;
+  if (index >= opened.count) return kWebNoSuchEntry;
+  const PackSource source = MemoryPackSource(bytes, size);
+  const PackEntry& entry = opened.entries[index];
+  PackEntrySize entrySize;
+  int result = MeasurePackEntry(source, entry, &entrySize);
   if (result != kPackOk) return result;
-  if (extracted > 0xFFFFFFFFu) {  // cannot happen in 32-bit memory; kept for the native build
-    PlatformFreeBuffer(*data);
-    *data = nullptr;
-    return kPackOutOfMemory;
+  // An entry too large for 32-bit memory cannot be had here; the native
+  // build of the benchmark holds to the same limit.
+  if (entrySize.original > 0xFFFFFFFFu) return kPackOutOfMemory;
+  uint8_t* out = nullptr;
+  if (entrySize.original != 0) {
+    out = PlatformAllocBuffer(entrySize.original);
+    if (out == nullptr) return kPackOutOfMemory;
   }
-  *dataSize = static_cast<uint32_t>(extracted);
+  result = DecodePackEntry(source, entry, PackBlock{out, entrySize.original}, PackBlock{nullptr, 0}, nullptr,
+                           nullptr);
+  if (result != kPackOk) {
+    PlatformFreeBuffer(out);
+    return result;
+  }
+  *data = out;
+  *dataSize = static_cast<uint32_t>(entrySize.original);
   return kPackOk;
 }
 
-void DravelloPackClose(void* table) {
-  PackTable* opened = static_cast<PackTable*>(table);
-  if (opened == nullptr) return;
-  FreePackTable(opened);
-  PlatformFreeBuffer(reinterpret_cast<uint8_t*>(opened));
-}
+void DravelloPackClose(void* table) { PlatformFreeBuffer(static_cast<uint8_t*>(table)); }
 
 }  // extern "C"

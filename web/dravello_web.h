@@ -76,7 +76,9 @@ DRAVELLO_WEB_EXPORT uint32_t DravelloPackCount(const void* table);
 const int32_t kWebNameBytes = 48;
 DRAVELLO_WEB_EXPORT void DravelloPackEntryName(const void* table, uint32_t index, char* name);
 // Decodes entry `index` of the pack the table was opened from: kPackOk with
-// *data / *dataSize (free with DravelloFree; an empty entry gives null and 0).
+// *data / *dataSize (free with DravelloFree; an empty entry gives null and 0),
+// the reader's result, or kWebNoSuchEntry for an index past the table.
+const int32_t kWebNoSuchEntry = 101;
 DRAVELLO_WEB_EXPORT int32_t DravelloPackExtract(const uint8_t* bytes, uint32_t size, const void* table,
                                                 uint32_t index, uint8_t** data, uint32_t* dataSize);
 DRAVELLO_WEB_EXPORT void DravelloPackClose(void* table);

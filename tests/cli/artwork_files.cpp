@@ -110,50 +110,91 @@ Bytes MakePng(const ArtworkPixels& art, ArtworkLayout layout) {
   return out;
 }
 
-// A BMP with a BITMAPINFOHEADER, bottom-up rows padded to 4 bytes; 32-bit
-// files keep alpha in the fourth byte as editors write it.
-Bytes MakeBmp(const ArtworkPixels& art, int bits) {
+// How a BMP file lays out its header and pixels.
+struct BmpForm {
+  int bits;
+  uint32_t headerSize;  // 12, 40 or 124
+  bool bitFields;       // red, green, blue (and alpha) fields, after a 40-byte header or in a 124-byte one
+  uint32_t masks[4];    // red, green, blue, alpha
+  bool topDown;
+  bool alphaZero;  // 32 bits: the fourth bytes left 0
+};
+
+// The pixel's value under bit fields: each colour cut to its field's width.
+uint32_t FieldValue(const Rgba& p, const uint32_t masks[4]) {
+  const uint8_t values[4] = {p.red, p.green, p.blue, p.alpha};
+  uint32_t value = 0;
+  for (int c = 0; c < 4; ++c) {
+    if (masks[c] == 0) continue;
+    int shift = 0, width = 0;
+    while (!(masks[c] >> shift & 1)) ++shift;
+    while (shift + width < 32 && (masks[c] >> (shift + width) & 1)) ++width;
+    value |= static_cast<uint32_t>(values[c] >> (8 - width)) << shift;
+  }
+  return value;
+}
+
+// A BMP of `form`, rows padded to 4 bytes, bottom-up unless asked otherwise;
+// 32-bit files keep alpha in the fourth byte as editors write it.
+Bytes MakeBmp(const ArtworkPixels& art, const BmpForm& form) {
   const std::vector<Rgba> palette = PaletteOf(art);
+  const int bits = form.bits;
+  const bool core = form.headerSize == 12;
   const int colours = bits <= 8 ? 1 << bits : 0;
+  const uint32_t entryBytes = core ? 3 : 4;
+  const uint32_t fieldBytes = form.bitFields && form.headerSize == 40 ? 12 : 0;
   const uint32_t rowBytes = (static_cast<uint32_t>(art.width) * bits + 31) / 32 * 4;
-  const uint32_t dataOffset = 14 + 40 + 4 * colours;
+  const uint32_t dataOffset = 14 + form.headerSize + fieldBytes + entryBytes * colours;
   Bytes out;
   out.push_back('B');
   out.push_back('M');
   Put(out, dataOffset + rowBytes * art.height, 4);
   Put(out, 0, 4);
   Put(out, dataOffset, 4);
-  Put(out, 40, 4);
-  Put(out, static_cast<uint32_t>(art.width), 4);
-  Put(out, static_cast<uint32_t>(art.height), 4);
+  Put(out, form.headerSize, 4);
+  const uint32_t height =
+      form.topDown ? 0u - static_cast<uint32_t>(art.height) : static_cast<uint32_t>(art.height);
+  Put(out, static_cast<uint32_t>(art.width), core ? 2 : 4);
+  Put(out, height, core ? 2 : 4);
   Put(out, 1, 2);
   Put(out, static_cast<uint32_t>(bits), 2);
-  Put(out, 0, 4);
-  Put(out, rowBytes * art.height, 4);
-  Put(out, 2835, 4);
-  Put(out, 2835, 4);
-  Put(out, static_cast<uint32_t>(colours), 4);
-  Put(out, 0, 4);
+  if (!core) {
+    Put(out, form.bitFields ? 3 : 0, 4);
+    Put(out, rowBytes * art.height, 4);
+    Put(out, 2835, 4);
+    Put(out, 2835, 4);
+    Put(out, static_cast<uint32_t>(colours), 4);
+    Put(out, 0, 4);
+    for (uint32_t c = 0; c < (form.headerSize == 124 ? 4u : fieldBytes / 4); ++c) Put(out, form.masks[c], 4);
+    if (form.headerSize == 124) {
+      Put(out, 0x73524742, 4);  // sRGB
+      out.resize(out.size() + 36 + 12 + 16, 0);
+    }
+  }
   for (int i = 0; i < colours; ++i) {
     const Rgba p = i < static_cast<int>(palette.size()) ? palette[i] : Rgba{0, 0, 0, 0};
     out.push_back(p.blue);
     out.push_back(p.green);
     out.push_back(p.red);
-    out.push_back(0);
+    if (!core) out.push_back(0);
   }
-  for (int y = art.height - 1; y >= 0; --y) {
+  for (int r = 0; r < art.height; ++r) {
+    const int y = form.topDown ? r : art.height - 1 - r;
     Bytes row(rowBytes, 0);
     for (int x = 0; x < art.width; ++x) {
       const Rgba& p = art.pixels[static_cast<size_t>(y) * art.width + x];
       if (bits <= 8) {
         const int bit = x * bits;
         row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | IndexOf(palette, p) << (8 - bits - bit % 8));
+      } else if (bits == 16 || form.bitFields) {
+        const uint32_t value = FieldValue(p, form.masks);
+        for (int b = 0; b < bits / 8; ++b) row[x * bits / 8 + b] = static_cast<uint8_t>(value >> (8 * b));
       } else {
         const int step = bits / 8;
         row[x * step] = p.blue;
         row[x * step + 1] = p.green;
         row[x * step + 2] = p.red;
-        if (step == 4) row[x * step + 3] = p.alpha;
+        if (step == 4) row[x * step + 3] = form.alphaZero ? 0 : p.alpha;
       }
     }
     out.insert(out.end(), row.begin(), row.end());
@@ -164,9 +205,11 @@ Bytes MakeBmp(const ArtworkPixels& art, int bits) {
 }  // namespace
 
 const char* LayoutName(ArtworkLayout layout) {
-  static const char* const names[] = {
-      "PngPalette1",         "PngPalette2", "PngPalette4", "PngPalette8", "PngGreyAlpha", "PngRgb", "PngRgba",
-      "PngRgba16Interlaced", "Bmp1",        "Bmp4",        "Bmp8",        "Bmp24",        "Bmp32"};
+  static const char* const names[] = {"PngPalette1",  "PngPalette2", "PngPalette4", "PngPalette8",
+                                      "PngGreyAlpha", "PngRgb",      "PngRgba",     "PngRgba16Interlaced",
+                                      "Bmp1",         "Bmp4",        "Bmp8",        "Bmp24",
+                                      "Bmp32",        "Bmp16",       "Bmp16Fields", "Bmp24TopDown",
+                                      "Bmp32Opaque",  "Bmp32Fields", "BmpCore8"};
   return names[layout];
 }
 
@@ -176,6 +219,8 @@ int LayoutColours(ArtworkLayout layout) {
   switch (layout) {
     case kPngPalette1:
     case kBmp1:
+    case kBmp16:
+    case kBmp16Fields:
       return 2;
     case kPngPalette2:
       return 4;
@@ -187,20 +232,41 @@ int LayoutColours(ArtworkLayout layout) {
   }
 }
 
-bool LayoutHasAlpha(ArtworkLayout layout) { return layout < kBmp1 && layout != kPngRgb; }
+bool LayoutHasAlpha(ArtworkLayout layout) {
+  return (layout < kBmp1 && layout != kPngRgb) || layout == kBmp32Fields;
+}
 
 Bytes MakeArtworkFile(const ArtworkPixels& art, ArtworkLayout layout) {
+  const uint32_t none[4] = {0, 0, 0, 0};
+  const uint32_t fields565[4] = {0xF800, 0x07E0, 0x001F, 0};
+  const uint32_t fields555[4] = {0x7C00, 0x03E0, 0x001F, 0};
+  const uint32_t fieldsRgba[4] = {0xFF, 0xFF00, 0xFF0000, 0xFF000000u};
+  auto form = [](int bits, uint32_t headerSize, bool bitFields, const uint32_t masks[4], bool topDown,
+                 bool alphaZero) {
+    BmpForm f = {bits, headerSize, bitFields, {masks[0], masks[1], masks[2], masks[3]}, topDown, alphaZero};
+    return f;
+  };
   switch (layout) {
     case kBmp1:
-      return MakeBmp(art, 1);
     case kBmp4:
-      return MakeBmp(art, 4);
     case kBmp8:
-      return MakeBmp(art, 8);
     case kBmp24:
-      return MakeBmp(art, 24);
-    case kBmp32:
-      return MakeBmp(art, 32);
+    case kBmp32: {
+      const int bits[] = {1, 4, 8, 24, 32};
+      return MakeBmp(art, form(bits[layout - kBmp1], 40, false, none, false, false));
+    }
+    case kBmp16:
+      return MakeBmp(art, form(16, 40, false, fields555, false, false));
+    case kBmp16Fields:
+      return MakeBmp(art, form(16, 40, true, fields565, false, false));
+    case kBmp24TopDown:
+      return MakeBmp(art, form(24, 40, false, none, true, false));
+    case kBmp32Opaque:
+      return MakeBmp(art, form(32, 40, false, none, false, true));
+    case kBmp32Fields:
+      return MakeBmp(art, form(32, 124, true, fieldsRgba, false, false));
+    case kBmpCore8:
+      return MakeBmp(art, form(8, 12, false, none, false, false));
     default:
       return MakePng(art, layout);
   }

@@ -1,6 +1,6 @@
 // Artwork files of our own for the encoder's tests: PNG files of every
-// colour type through libpng, and BMP files of 1, 4, 8, 24 and 32 bits
-// written byte by byte.
+// colour type through libpng, and BMP files of 1, 4, 8, 16, 24 and 32 bits
+// and the header versions written byte by byte.
 #pragma once
 
 #include <stdint.h>
@@ -39,6 +39,12 @@ enum ArtworkLayout {
   kBmp8,
   kBmp24,
   kBmp32,
+  kBmp16,         // 5 bits a colour: only black and white are exact
+  kBmp16Fields,   // 5-6-5 bit fields after the header: only black and white are exact
+  kBmp24TopDown,  // a negative height: rows from the top
+  kBmp32Opaque,   // the fourth bytes all 0, as many writers leave them: opaque
+  kBmp32Fields,   // a version 5 header with red, green, blue and alpha fields, in that byte order
+  kBmpCore8,      // the 12-byte core header, 3-byte palette entries
 };
 
 const char* LayoutName(ArtworkLayout layout);

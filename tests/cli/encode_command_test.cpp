@@ -2,6 +2,7 @@
 // or PSP file of its levels; convert then encode gives the original back;
 // the colour rules; every refusal with its message and no file left.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "tests/cli/artwork_files.h"
 #include "tests/cli/cli_test_folder.h"
@@ -74,17 +75,19 @@ class EveryKind : public CliFolderTest, public ::testing::WithParamInterface<Kin
 TEST_P(EveryKind, ArtworkOfEveryLayoutEncodesToItsLevels) {
   const KindCase& c = GetParam();
   const ArtworkLayout layouts[] = {
-      kPngPalette1,         kPngPalette2, kPngPalette4, kPngPalette8, kPngGreyAlpha, kPngRgb, kPngRgba,
-      kPngRgba16Interlaced, kBmp1,        kBmp4,        kBmp8,        kBmp24,        kBmp32};
+      kPngPalette1,         kPngPalette2,  kPngPalette4, kPngPalette8, kPngGreyAlpha, kPngRgb, kPngRgba,
+      kPngRgba16Interlaced, kBmp1,         kBmp4,        kBmp8,        kBmp24,        kBmp32,  kBmp16,
+      kBmp16Fields,         kBmp24TopDown, kBmp32Opaque, kBmp32Fields, kBmpCore8};
   int tried = 0;
   for (ArtworkLayout layout : layouts) {
     const Bytes levels = RandomLevelsFor(c, 5 + tried);
     const int colours = HasTransparency(c) ? 5 : c.depth == 1 ? 2 : 4;
     if (colours > LayoutColours(layout)) continue;
     const bool alphaOnly = layout == kPngGreyAlpha;
-    const Rgba transparent =
-        alphaOnly || layout == kPngRgba || layout == kPngRgba16Interlaced || layout == kBmp32 ? kArtClear
-                                                                                              : kArtGreen;
+    const Rgba transparent = alphaOnly || layout == kPngRgba || layout == kPngRgba16Interlaced ||
+                                     layout == kBmp32 || layout == kBmp32Fields
+                                 ? kArtClear
+                                 : kArtGreen;
     const std::string name = std::string("art") + LayoutExtension(layout);
     Put(name, MakeArtworkFile(ArtworkOfLevels(c.width, c.height, levels, transparent), layout));
     const std::string out = std::string("out") + c.extension;
@@ -361,6 +364,92 @@ TEST_F(EncodeTest, DamagedOrUnsupportedInput) {
             std::string::npos)
       << run.err;
   EXPECT_FALSE(FileExists(Path("out")));
+}
+
+void PutBig32(Bytes& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void PutPngChunk(Bytes& out, const char* type, const Bytes& data) {
+  PutBig32(out, static_cast<uint32_t>(data.size()));
+  Bytes typed(type, type + 4);
+  typed.insert(typed.end(), data.begin(), data.end());
+  out.insert(out.end(), typed.begin(), typed.end());
+  PutBig32(out, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+}
+
+// A PNG file whose header says `width` x `height`, and whose pixel data are
+// `rows` rows of `rowBytes` zero bytes (a filter byte each included),
+// compressed as tightly as zlib can.
+Bytes PngOfZeroRows(uint32_t width, uint32_t height, int depth, int colourType, bool interlaced, size_t rows,
+                    size_t rowBytes) {
+  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes head;
+  PutBig32(head, width);
+  PutBig32(head, height);
+  head.insert(head.end(), {static_cast<uint8_t>(depth), static_cast<uint8_t>(colourType), 0, 0,
+                           static_cast<uint8_t>(interlaced ? 1 : 0)});
+  PutPngChunk(out, "IHDR", head);
+  z_stream stream = {};
+  deflateInit(&stream, 9);
+  const Bytes row(rowBytes, 0);
+  Bytes data(deflateBound(&stream, rows * rowBytes) + 64);
+  stream.next_out = data.data();
+  stream.avail_out = static_cast<uInt>(data.size());
+  for (size_t i = 0; i < rows; ++i) {
+    stream.next_in = const_cast<Bytef*>(row.data());
+    stream.avail_in = static_cast<uInt>(row.size());
+    deflate(&stream, i + 1 == rows ? Z_FINISH : Z_NO_FLUSH);
+  }
+  data.resize(stream.total_out);
+  deflateEnd(&stream);
+  PutPngChunk(out, "IDAT", data);
+  PutPngChunk(out, "IEND", {});
+  return out;
+}
+
+// A 24-bit BMP header for `width` x `height` followed by `dataBytes` bytes.
+Bytes BmpHeadOnly(uint32_t width, uint32_t height, size_t dataBytes) {
+  Bytes out(54 + dataBytes, 0x80);
+  const uint32_t fields[] = {0, 0, 54, 40, width, height, 1 | 24 << 16, 0, 0, 0, 0, 0, 0};
+  out[0] = 'B';
+  out[1] = 'M';
+  for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) PutLittle(out, 2 + 4 * i, fields[i], 4);
+  return out;
+}
+
+// Headers that promise more pixels than their data can give are refused
+// before any room is taken for the pixels; a picture that is real but too
+// large for the memory there is fails alone, with a message. Run under an
+// address-space limit far below what the promises would take, among good
+// artwork that is still encoded.
+TEST_F(EncodeTest, HostileSizesUnderAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory alone is more than the limit";
+#endif
+  // 69 bytes: 32000 x 32000 RGBA (4 GB as RGBA), with 100 bytes of pixel data.
+  const Bytes hostile = PngOfZeroRows(32000, 32000, 8, 6, false, 1, 100);
+  ASSERT_EQ(hostile.size(), 69u);
+  Put("hostile.png", hostile);
+  Put("hostile-interlaced.png", PngOfZeroRows(32000, 32000, 8, 6, true, 1, 100));
+  Put("hostile.bmp", BmpHeadOnly(20000, 20000, 100));
+  // Every row there, zeros that deflate about 1030:1: a 30000 x 30000 1-bit
+  // grey picture whose levels alone would take 900 MB.
+  Put("huge.png", PngOfZeroRows(30000, 30000, 1, 0, false, 30000, 1 + 30000 / 8));
+  Put("good.png", MakeArtworkFile(Filled(16, 2, LevelColour(1)), kPngRgb));
+  const std::vector<std::string> files = {"hostile.png", "hostile-interlaced.png", "hostile.bmp", "huge.png",
+                                          "good.png"};
+  const std::string limited = "ulimit -v 262144 && exec \"$0\" \"$@\"";
+  CliRun run =
+      RunCommand(Args({"sh", "-c", limited, DRAVELLO_CLI, "encode"}, Args(files, {"-o", "out"})), folder);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "dravello: hostile.png: damaged PNG file (Not enough image data)\n"
+            "dravello: hostile-interlaced.png: damaged PNG file (Not enough image data)\n"
+            "dravello: hostile.bmp: damaged or unsupported BMP file (not enough image data)\n"
+            "dravello: huge.png: too large: out of memory\n"
+            "1 picture written to out/ (4 failed)\n");
+  EXPECT_EQ(FilesIn(Path("out")), std::vector<std::string>{"good.pgd"});
 }
 
 // As convert does: an output already there is skipped, and counted.

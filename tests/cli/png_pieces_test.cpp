@@ -12,8 +12,8 @@
 
 namespace {
 
-const RgbQuad kPalette[5] = {
-    {255, 255, 255, 0}, {170, 170, 170, 0}, {85, 85, 85, 0}, {0, 0, 0, 0}, {0, 255, 0, 0}};
+const PictureColour kPalette[5] = {
+    {255, 255, 255, 255}, {170, 170, 170, 255}, {85, 85, 85, 255}, {0, 0, 0, 255}, {0, 255, 0, 255}};
 
 // Bands of noise, of one index and of short repeats, so that the
 // compressor makes stored, fixed and dynamic blocks and the pieces end at

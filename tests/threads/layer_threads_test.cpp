@@ -34,7 +34,7 @@ Bytes Outcome(const LayerCall& call) {
   const Bytes& input = call.picture->bytes;
   const PictureDescription d =
       DescribePicture(input.data(), input.size(), input.size(), kSizeOfWholeInput, call.settings);
-  const int fields[8] = {d.result, d.kind, d.depth, d.maskFlag, d.masked, d.width, d.height, d.usedEntries};
+  const int fields[7] = {d.result, d.kind, d.depth, d.masked, d.width, d.height, d.usedEntries};
   Bytes outcome;
   AppendBytes(&outcome, fields, sizeof fields);
   AppendBytes(&outcome, d.palette, sizeof d.palette);

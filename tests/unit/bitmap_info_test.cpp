@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "formats/image_kind.h"
+#include "formats/module_records.h"
 #include "host/plugin_api.h"
 #include "settings/plugin_settings.h"
 #include "tests/unit/test_support.h"

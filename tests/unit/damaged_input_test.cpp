@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/convert_picture.h"
-#include "formats/image_kind.h"
+#include "formats/module_records.h"
 #include "host/plugin_api.h"
 #include "platform/platform_testing.h"
 #include "settings/plugin_settings.h"
@@ -156,18 +156,21 @@ TEST_F(DamagedInputTest, ConversionOfAShortSourceForEveryKind) {
       PatternPicture("icon", Icon, 2, false, 32, 32, 33),
       PatternPicture("sprite", Sprite, 2, false, 24, 8, 34),
   };
+  const PictureSettings settings = {0x00FF00, true, true};
   for (const TestPicture& picture : pictures) {
     const Bytes file = PictureFileBytes(picture);
     const Bytes data(file.begin() + static_cast<long>(PictureDataOffset(picture)), file.end());
-    const PictureLayout layout = {picture.kind, picture.depth, picture.masked, picture.width, picture.height};
-    ASSERT_EQ(PictureDataSize(layout), data.size()) << picture.name;
+    const PictureDescription described =
+        DescribePicture(file.data(), file.size(), file.size(), kSizeOfWholeInput, settings);
+    ASSERT_EQ(described.dataSize, data.size()) << picture.name;
     for (uint64_t kept = 0; kept <= data.size(); kept += (kept < 30 ? 1 : 7)) {
       SCOPED_TRACE(testing::Message() << picture.name << ", " << kept << " bytes");
       auto copy = ExactCopy(data, static_cast<size_t>(kept));
       for (bool invert : {true, false}) {
-        Bytes pixels(PixelBlockSize(layout), 0xEE);
-        SourceBytes source = {kept == 0 ? nullptr : copy.get(), kept};
-        ASSERT_EQ(ConvertPicture(layout, source, invert, pixels.data(), nullptr, 0), kResultSuccess);
+        Bytes pixels(PixelBlockSize(described), 0xEE);
+        ASSERT_EQ(ConvertPicture(described, kept == 0 ? nullptr : copy.get(), kept, invert, pixels.data(),
+                                 nullptr, 0),
+                  kResultSuccess);
         ASSERT_TRUE(SamePixels(ExpectedIndices(picture, invert, kept), pixels, picture.width));
       }
     }

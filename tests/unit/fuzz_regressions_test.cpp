@@ -4,7 +4,7 @@
 // short; these cases do, where the conversion pads a partial row, or a
 // partial row of the mask plane, with zeros in its scratch space. Every input
 // is an exactly sized copy, so the sanitizer sees any read past its end.
-#include "formats/image_kind.h"
+#include "formats/module_records.h"
 #include "tests/unit/reference_pictures.h"
 #include "tests/unit/test_support.h"
 

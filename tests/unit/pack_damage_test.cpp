@@ -73,7 +73,7 @@ Bytes Cut(Bytes bytes, size_t size) {
 struct DamageCase {
   const char* label;
   Bytes pack;
-  int tableResult;  // of ReadPackTable
+  int tableResult;  // of reading the whole table
   int entryResult;  // of extracting the middle entry (when the table reads)
 };
 
@@ -118,10 +118,10 @@ std::vector<DamageCase> DamageCases() {
       // The method byte and the original size word.
       {"unknown method 0x81",
        Spoiled(PackPar, PackStored, [](PackImage& p) { p.records[1].name[15] = 0x81; }), kPackOk,
-       kPackNotAPack},
+       kPackUnknownMethod},
       {"unknown method 0xFF",
        Spoiled(PackFpk, PackStored, [](PackImage& p) { p.records[1].name[15] = 0xFF; }), kPackOk,
-       kPackNotAPack},
+       kPackUnknownMethod},
       {"compressed entry without its size word", WithPayload(PackPar, PackLzss, Bytes{1, 2}), kPackOk,
        kPackBroken},
       {"LZSS size beyond what 17 bytes can make", Lzss(145, Bytes(17, 0)), kPackOk, kPackBroken},
@@ -184,7 +184,7 @@ TEST_F(PackDamageTest, EachDamageGivesItsResult) {
     SCOPED_TRACE(c.label);
     PackSource source = MemoryPackSource(c.pack.data(), c.pack.size());
     PackTable table;
-    ASSERT_EQ(ReadPackTable(source, &table), c.tableResult);
+    ASSERT_EQ(ReadWholeTable(source, &table), c.tableResult);
     if (c.tableResult != kPackOk) continue;
     // The other entries stay readable.
     for (uint32_t i = 0; i < table.count; ++i) {
@@ -192,7 +192,7 @@ TEST_F(PackDamageTest, EachDamageGivesItsResult) {
       EXPECT_EQ(got.result, i == 1 ? c.entryResult : kPackOk) << "entry " << i;
       EXPECT_LE(got.data.size(), LargestOriginalSize(table.entries[i]));
     }
-    FreePackTable(&table);
+    FreeWholeTable(&table);
   }
 }
 
@@ -211,12 +211,12 @@ TEST_F(PackDamageTest, HugeDeclaredSizesAreRefusedBeforeAnyAllocation) {
   for (const Bytes& pack : packs) {
     PackSource source = MemoryPackSource(pack.data(), pack.size());
     PackTable table;
-    ASSERT_EQ(ReadPackTable(source, &table), kPackOk);
+    ASSERT_EQ(ReadWholeTable(source, &table), kPackOk);
     PlatformFailAllocationsAfter(0);
     EXPECT_EQ(Extract(source, table.entries[1]).result, kPackBroken);
     EXPECT_EQ(Extract(source, table.entries[0]).result, kPackOutOfMemory);  // the failure is real
     PlatformFailAllocationsAfter(-1);
-    FreePackTable(&table);
+    FreeWholeTable(&table);
   }
 }
 
@@ -224,11 +224,11 @@ TEST_F(PackDamageTest, UnknownMethodIsListedUnderItsName) {
   Bytes pack = Spoiled(PackPar, PackStored, [](PackImage& p) { p.records[1].name[15] = 0x90; });
   PackSource source = MemoryPackSource(pack.data(), pack.size());
   PackTable table;
-  ASSERT_EQ(ReadPackTable(source, &table), kPackOk);
+  ASSERT_EQ(ReadWholeTable(source, &table), kPackOk);
   EXPECT_STREQ(table.entries[1].name, "middle.pgd");
   EXPECT_EQ(table.entries[1].method, PackUnknownMethod);
   EXPECT_STREQ(PackMethodName(table.entries[1].method), "?");
-  FreePackTable(&table);
+  FreeWholeTable(&table);
 }
 
 // An entry made up by a caller is checked against the source all the same.
@@ -236,7 +236,7 @@ TEST_F(PackDamageTest, MadeUpEntriesAreCheckedAgainstTheSource) {
   Bytes pack = WritePack(ThreeEntries(PackPar, PackLzss));
   PackSource source = MemoryPackSource(pack.data(), pack.size());
   PackTable table;
-  ASSERT_EQ(ReadPackTable(source, &table), kPackOk);
+  ASSERT_EQ(ReadWholeTable(source, &table), kPackOk);
   PackEntry entry = table.entries[1];
   entry.storedSize = pack.size();
   EXPECT_EQ(Extract(source, entry).result, kPackBroken);
@@ -245,7 +245,7 @@ TEST_F(PackDamageTest, MadeUpEntriesAreCheckedAgainstTheSource) {
   EXPECT_TRUE(Extract(source, entry).data == Picture());
   entry.method = PackZlib;
   EXPECT_EQ(Extract(source, entry).result, kPackBroken);
-  FreePackTable(&table);
+  FreeWholeTable(&table);
 }
 
 uint64_t FailingRead(void*, uint64_t, void*, uint64_t count) { return count / 2; }
@@ -253,12 +253,12 @@ uint64_t FailingRead(void*, uint64_t, void*, uint64_t count) { return count / 2;
 TEST_F(PackDamageTest, ShortReadsGiveCannotRead) {
   Bytes pack = WritePack(ThreeEntries(PackPva, PackZlib));
   PackSource good = MemoryPackSource(pack.data(), pack.size());
-  PackSource failing = {nullptr, pack.size(), FailingRead};
+  PackSource failing = {nullptr, pack.size(), FailingRead, nullptr};
   PackTable table;
-  EXPECT_EQ(ReadPackTable(failing, &table), kPackCannotRead);
-  ASSERT_EQ(ReadPackTable(good, &table), kPackOk);
+  EXPECT_EQ(ReadWholeTable(failing, &table), kPackCannotRead);
+  ASSERT_EQ(ReadWholeTable(good, &table), kPackOk);
   EXPECT_EQ(Extract(failing, table.entries[1]).result, kPackCannotRead);
-  FreePackTable(&table);
+  FreeWholeTable(&table);
 }
 
 TEST_F(PackDamageTest, RecognitionFromTheHead) {

@@ -1,11 +1,13 @@
 // Packs built by the test's own writer read back entry for entry, byte for
 // byte, through every method and kind, from memory and from a file.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "archive/pack_file_source.h"
 #include "packs/pack_reader.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
@@ -48,7 +50,7 @@ using PackRoundTripTest = PluginTest;
 void ExpectRoundTrip(const PackSource& source, const KindAndMethod& way,
                      const std::vector<PackFileSpec>& files) {
   PackTable table;
-  ASSERT_EQ(ReadPackTable(source, &table), kPackOk);
+  ASSERT_EQ(ReadWholeTable(source, &table), kPackOk);
   EXPECT_EQ(table.kind, way.kind);
   ASSERT_EQ(table.count, files.size());
   for (size_t i = 0; i < files.size(); ++i) {
@@ -75,7 +77,7 @@ void ExpectRoundTrip(const PackSource& source, const KindAndMethod& way,
     }
     EXPECT_LE(got.progress.size(), 2 + files[i].data.size() / 4096);
   }
-  FreePackTable(&table);
+  FreeWholeTable(&table);
 }
 
 TEST_F(PackRoundTripTest, EveryKindAndMethodFromMemoryAndFile) {
@@ -110,7 +112,7 @@ TEST_F(PackRoundTripTest, MixedMethodsAndLongNamesInOnePack) {
   Bytes pack = BuildPack(PackPar, files);
   PackSource source = MemoryPackSource(pack.data(), pack.size());
   PackTable table;
-  ASSERT_EQ(ReadPackTable(source, &table), kPackOk);
+  ASSERT_EQ(ReadWholeTable(source, &table), kPackOk);
   ASSERT_EQ(table.count, 3u);
   const PackMethod methods[] = {PackStored, PackLzss, PackZlib};
   for (int i = 0; i < 3; ++i) {
@@ -118,14 +120,14 @@ TEST_F(PackRoundTripTest, MixedMethodsAndLongNamesInOnePack) {
     EXPECT_EQ(table.entries[i].method, methods[i]);
     EXPECT_TRUE(Extract(source, table.entries[i]).data == files[i].data);
   }
-  FreePackTable(&table);
+  FreeWholeTable(&table);
 
   // PVA keeps all 16 bytes as the name.
   Bytes pva = BuildPack(PackPva, {{"sixteen_bytes_ab", Bytes(10, 1)}});
   source = MemoryPackSource(pva.data(), pva.size());
-  ASSERT_EQ(ReadPackTable(source, &table), kPackOk);
+  ASSERT_EQ(ReadWholeTable(source, &table), kPackOk);
   EXPECT_STREQ(table.entries[0].name, "sixteen_bytes_ab");
-  FreePackTable(&table);
+  FreeWholeTable(&table);
 }
 
 TEST_F(PackRoundTripTest, LookUpFindsTheFirstOfDuplicateNames) {
@@ -137,7 +139,7 @@ TEST_F(PackRoundTripTest, LookUpFindsTheFirstOfDuplicateNames) {
                                    {"\x83\x61.pgd", Bytes(8, 6), PackStored}});
   PackSource source = MemoryPackSource(pack.data(), pack.size());
   PackTable table;
-  ASSERT_EQ(ReadPackTable(source, &table), kPackOk);
+  ASSERT_EQ(ReadWholeTable(source, &table), kPackOk);
   ASSERT_EQ(table.count, 6u);
   struct Look {
     const char* name;
@@ -158,7 +160,7 @@ TEST_F(PackRoundTripTest, LookUpFindsTheFirstOfDuplicateNames) {
   EXPECT_EQ(FindPackEntryAt(table, table.entries[3].offset), 3);
   EXPECT_EQ(FindPackEntryAt(table, table.entries[3].offset + 1), -1);
   EXPECT_TRUE(Extract(source, table.entries[FindPackEntry(table, "dup.pgd", true)]).data == Bytes(8, 2));
-  FreePackTable(&table);
+  FreeWholeTable(&table);
 }
 
 TEST_F(PackRoundTripTest, StopsWhenTheProgressCallbackAsks) {
@@ -167,13 +169,13 @@ TEST_F(PackRoundTripTest, StopsWhenTheProgressCallbackAsks) {
     Bytes pack = BuildPack(way.kind, {{"big.pgd", PictureLikeBytes(300000, 9), way.method}});
     PackSource source = MemoryPackSource(pack.data(), pack.size());
     PackTable table;
-    ASSERT_EQ(ReadPackTable(source, &table), kPackOk);
+    ASSERT_EQ(ReadWholeTable(source, &table), kPackOk);
     for (int stopAt : {1, 2, 6}) {  // at 0, on the way, at the total
       Extracted got = Extract(source, table.entries[0], stopAt);
       EXPECT_EQ(got.result, kPackStopped) << stopAt;
       EXPECT_EQ(got.progress.size(), size_t(stopAt));
     }
-    FreePackTable(&table);
+    FreeWholeTable(&table);
   }
 }
 
@@ -189,12 +191,12 @@ TEST_F(PackRoundTripTest, EachFailedAllocationGivesOutOfMemoryAndLeaksNothing) {
       const int live = PlatformLiveAllocations();
       PlatformFailAllocationsAfter(allowed);
       PackTable table;
-      int result = ReadPackTable(source, &table);
+      int result = ReadWholeTable(source, &table);
       Extracted got;
       if (result == kPackOk) {
         got = Extract(source, table.entries[1]);
         result = got.result;
-        FreePackTable(&table);
+        FreeWholeTable(&table);
       }
       PlatformFailAllocationsAfter(-1);
       EXPECT_EQ(PlatformLiveAllocations(), live);
@@ -206,6 +208,120 @@ TEST_F(PackRoundTripTest, EachFailedAllocationGivesOutOfMemoryAndLeaksNothing) {
       }
     }
     EXPECT_TRUE(succeeded);
+  }
+}
+
+// The same bytes, counted as they are read: `bytes` left null, the reader
+// takes it for a source it must copy from, as from a file.
+struct CountedReads {
+  const Bytes* pack;
+  uint64_t bytesRead;
+};
+
+uint64_t ReadCounted(void* context, uint64_t offset, void* destination, uint64_t count) {
+  CountedReads* counted = static_cast<CountedReads*>(context);
+  memcpy(destination, counted->pack->data() + offset, static_cast<size_t>(count));
+  counted->bytesRead += count;
+  return count;
+}
+
+int CountProgress(uint64_t, uint64_t, void* context) {
+  ++*static_cast<int*>(context);
+  return 0;
+}
+
+// Sizes first, then the caller's blocks: a block one byte short, out or
+// working, is refused before anything is written or reported; a larger one
+// takes exactly the entry.
+TEST_F(PackRoundTripTest, DecodesIntoTheCallersBlocksSizesFirst) {
+  const Bytes data = PictureLikeBytes(5000, 21);
+  const uint8_t kGuard = 0xA5;
+  for (const KindAndMethod& way : kWays) {
+    const Bytes pack = BuildPack(way.kind, {{"one.pgd", data, way.method}});
+    CountedReads counted = {&pack, 0};
+    const PackSource memory = MemoryPackSource(pack.data(), pack.size());
+    const PackSource copying = {&counted, pack.size(), ReadCounted, nullptr};
+    for (const PackSource* source : {&memory, &copying}) {
+      SCOPED_TRACE(std::string(way.label) + (source == &memory ? " in memory" : " copied"));
+      PackTable table;
+      ASSERT_EQ(ReadWholeTable(*source, &table), kPackOk);
+      const PackEntry entry = table.entries[0];
+      FreeWholeTable(&table);
+      PackEntrySize size;
+      ASSERT_EQ(MeasurePackEntry(*source, entry, &size), kPackOk);
+      EXPECT_EQ(size.original, data.size());
+      const bool needsRoom = source == &copying && way.method != PackStored;
+      EXPECT_EQ(size.working, needsRoom ? entry.storedSize : 0u);
+
+      Bytes working(size.working, 0);
+      Bytes out(size.original + 8, kGuard);
+      int calls = 0;
+      EXPECT_EQ(DecodePackEntry(*source, entry, PackBlock{out.data(), size.original - 1},
+                                PackBlock{working.data(), working.size()}, CountProgress, &calls),
+                kPackBlockTooSmall);
+      if (needsRoom) {
+        EXPECT_EQ(DecodePackEntry(*source, entry, PackBlock{out.data(), out.size()},
+                                  PackBlock{working.data(), working.size() - 1}, CountProgress, &calls),
+                  kPackBlockTooSmall);
+        EXPECT_EQ(DecodePackEntry(*source, entry, PackBlock{out.data(), out.size()}, PackBlock{nullptr, 0},
+                                  CountProgress, &calls),
+                  kPackBlockTooSmall);
+      }
+      EXPECT_EQ(out, Bytes(out.size(), kGuard));
+      EXPECT_EQ(working, Bytes(working.size(), 0));
+      EXPECT_EQ(calls, 0);
+
+      ASSERT_EQ(DecodePackEntry(*source, entry, PackBlock{out.data(), out.size()},
+                                PackBlock{working.data(), working.size()}, CountProgress, &calls),
+                kPackOk);
+      EXPECT_TRUE(Bytes(out.begin(), out.begin() + data.size()) == data);
+      EXPECT_EQ(Bytes(out.begin() + data.size(), out.end()), Bytes(8, kGuard));
+      EXPECT_GE(calls, 1);
+    }
+  }
+}
+
+// A pack in memory is read where it lies: a stored entry's bytes are handed
+// over in place, and a compressed one is decoded from its stored bytes with
+// no more read through the source than its size word and header.
+TEST_F(PackRoundTripTest, APackInMemoryIsReadInPlace) {
+  const Bytes stored = PictureLikeBytes(3000, 22);
+  const Bytes packed = PictureLikeBytes(70000, 23);
+  for (const KindAndMethod& way : kWays) {
+    if (way.method == PackStored) continue;
+    SCOPED_TRACE(way.label);
+    const PackMethod storedMethod = way.kind == PackPva ? PackZlib : PackStored;
+    const Bytes pack =
+        BuildPack(way.kind, {{"stored.pgd", stored, storedMethod}, {"packed.pgd", packed, way.method}});
+    CountedReads counted = {&pack, 0};
+    PackSource memory = MemoryPackSource(pack.data(), pack.size());
+    PackTable table;
+    ASSERT_EQ(ReadWholeTable(memory, &table), kPackOk);
+    const PackEntry first = table.entries[0];
+    const PackEntry second = table.entries[1];
+    FreeWholeTable(&table);
+
+    if (way.kind != PackPva) {
+      const uint8_t* inPlace = StoredPackBytes(memory, first);
+      EXPECT_EQ(inPlace, pack.data() + first.offset);
+      EXPECT_TRUE(Bytes(inPlace, inPlace + first.storedSize) == stored);
+      const PackSource copying = {&counted, pack.size(), ReadCounted, nullptr};
+      EXPECT_EQ(StoredPackBytes(copying, first), nullptr);
+      PackEntry pastTheEnd = first;
+      pastTheEnd.storedSize = pack.size();
+      EXPECT_EQ(StoredPackBytes(memory, pastTheEnd), nullptr);
+    }
+    EXPECT_EQ(StoredPackBytes(memory, second), nullptr);
+
+    // The memory source's bytes, with its reads counted.
+    memory.context = &counted;
+    memory.read = ReadCounted;
+    Bytes out(packed.size());
+    ASSERT_EQ(DecodePackEntry(memory, second, PackBlock{out.data(), out.size()}, PackBlock{nullptr, 0},
+                              nullptr, nullptr),
+              kPackOk);
+    EXPECT_TRUE(out == packed);
+    EXPECT_LE(counted.bytesRead, 8u);
   }
 }
 

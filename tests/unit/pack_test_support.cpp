@@ -20,26 +20,48 @@ int RecordPackProgress(uint64_t done, uint64_t total, void* context) {
 
 }  // namespace
 
+int ReadWholeTable(const PackSource& source, PackTable* table) {
+  int result = ReadPackHead(source, table);
+  if (result != kPackOk) return result;
+  if (table->count != 0) {
+    table->entries = reinterpret_cast<PackEntry*>(PlatformAllocBuffer(PackEntriesSize(*table)));
+    if (table->entries == nullptr) result = kPackOutOfMemory;
+  }
+  if (result == kPackOk) result = ReadPackEntries(source, *table);
+  if (result != kPackOk) FreeWholeTable(table);
+  return result;
+}
+
+void FreeWholeTable(PackTable* table) {
+  PlatformFreeBuffer(reinterpret_cast<uint8_t*>(table->entries));
+  table->entries = nullptr;
+  table->count = 0;
+}
+
 Extracted Extract(const PackSource& source, const PackEntry& entry, int stopAtCall) {
   Extracted extracted;
   ProgressRecord record = {&extracted, stopAtCall};
-  uint8_t* data = reinterpret_cast<uint8_t*>(1);
-  uint64_t size = 99;
-  extracted.result = ExtractPackEntry(source, entry, &data, &size, RecordPackProgress, &record);
-  if (extracted.result == kPackOk) {
-    if (size != 0) extracted.data.assign(data, data + size);
-    PlatformFreeBuffer(data);
+  PackEntrySize size;
+  extracted.result = MeasurePackEntry(source, entry, &size);
+  if (extracted.result != kPackOk) return extracted;
+  uint8_t* out = PlatformAllocBuffer(size.original);
+  uint8_t* working = size.working != 0 ? PlatformAllocBuffer(size.working) : nullptr;
+  if (out == nullptr || (size.working != 0 && working == nullptr)) {
+    extracted.result = kPackOutOfMemory;
   } else {
-    EXPECT_EQ(data, nullptr);
-    EXPECT_EQ(size, 0u);
+    extracted.result = DecodePackEntry(source, entry, PackBlock{out, size.original},
+                                       PackBlock{working, size.working}, RecordPackProgress, &record);
   }
+  if (extracted.result == kPackOk) extracted.data.assign(out, out + size.original);
+  PlatformFreeBuffer(out);
+  PlatformFreeBuffer(working);
   return extracted;
 }
 
 int ReadAndExtract(const Bytes& pack, int index, Extracted* extracted) {
   PackSource source = MemoryPackSource(pack.data(), pack.size());
   PackTable table;
-  int result = ReadPackTable(source, &table);
+  int result = ReadWholeTable(source, &table);
   if (result != kPackOk) {
     EXPECT_EQ(table.entries, nullptr);
     return result;
@@ -49,6 +71,6 @@ int ReadAndExtract(const Bytes& pack, int index, Extracted* extracted) {
     result = got.result;
     if (extracted != nullptr) *extracted = got;
   }
-  FreePackTable(&table);
+  FreeWholeTable(&table);
   return result;
 }

@@ -224,7 +224,7 @@ TEST_P(EveryMethod, ReadsBackThroughThePackReader) {
   EXPECT_EQ(memcmp(pack.bytes.data(), c.kind == PackFpk ? "KAPF" : "CRAP", 4), 0);
   PackSource source = MemoryPackSource(pack.bytes.data(), pack.bytes.size());
   PackTable table;
-  ASSERT_EQ(ReadPackTable(source, &table), kPackOk);
+  ASSERT_EQ(ReadWholeTable(source, &table), kPackOk);
   ASSERT_EQ(table.count, files.size());
   uint64_t end = kPackHeadSize + uint64_t(kPackEntrySize) * files.size();
   for (size_t i = 0; i < files.size(); ++i) {
@@ -243,7 +243,7 @@ TEST_P(EveryMethod, ReadsBackThroughThePackReader) {
     EXPECT_EQ(extracted.data, files[i].data) << files[i].name;
   }
   EXPECT_EQ(end, pack.bytes.size());
-  FreePackTable(&table);
+  FreeWholeTable(&table);
 }
 
 const MethodCase kMethodCases[] = {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/image_kind.h"
+#include "formats/module_records.h"
 #include "formats/probe_image.h"
 #include "settings/plugin_settings.h"
 #include "tests/unit/test_support.h"

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "formats/image_kind.h"
+#include "formats/module_records.h"
 #include "tests/fixtures/picture_builders.h"
 
 struct TestPicture {

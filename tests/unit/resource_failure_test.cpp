@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "formats/convert_picture.h"
-#include "formats/image_kind.h"
+#include "formats/module_records.h"
 #include "formats/probe_image.h"
 #include "host/plugin_api.h"
 #include "platform/platform_testing.h"
@@ -154,9 +154,8 @@ Bytes LargestMaskedHeader(uint32_t fileSize) {
 TEST_F(ResourceFailureTest, LargestPictureSizesAreWorkedOutInSixtyFourBits) {
   const Bytes header = LargestMaskedHeader(20 + kLargestMaskedData);
   ASSERT_EQ(ProbeImage(NoPath(), header.data(), header.size()), kRecognisedPgd);
-  const PictureLayout layout = CurrentLayout();
-  EXPECT_EQ(PixelBlockSize(layout), kLargestPixels);
-  EXPECT_EQ(PictureDataSize(layout), kLargestMaskedData);
+  EXPECT_EQ(PixelBlockSize(CurrentImage.picture), kLargestPixels);
+  EXPECT_EQ(CurrentImage.picture.dataSize, kLargestMaskedData);
   ImageInfoBlock info;
   ASSERT_EQ(GetPictureInfo(reinterpret_cast<const char*>(header.data()), 20, kMemoryInput, &info),
             kResultSuccess);

@@ -7,7 +7,10 @@ import createDravello from './dravello.mjs';
 // The core's result codes (formats/picture_decoder.h, packs/pack_reader.h),
 // and one of the bindings' own (web/dravello_web.h).
 export const PictureResult = { ok: 0, notRecognised: 1, sizeMismatch: 2, empty: 3, stopped: 4, badRows: 5, pngFailed: 100 };
-export const PackResult = { ok: 0, stopped: 1, notAPack: 2, broken: 3, outOfMemory: 4, cannotRead: 6, notFound: 8 };
+export const PackResult = {
+  ok: 0, notAPack: 1, broken: 2, unknownMethod: 3, cannotRead: 4, outOfMemory: 5, stopped: 6, blockTooSmall: 7,
+  noSuchEntry: 101,
+};
 export const Kinds = ['PGD', 'PID', 'PSP'];
 
 const kFieldCount = 8;

@@ -136,8 +136,10 @@ export function packReason(words, result, ofEntry) {
   switch (result) {
     case PackResult.broken:
       return ofEntry ? words.reasons.entryBroken : words.reasons.packBroken;
+    case PackResult.unknownMethod:
+      return words.reasons.packUnknownMethod;
     case PackResult.notAPack:
-      return ofEntry ? words.reasons.packUnknownMethod : words.reasons.notRecognised;
+      return words.reasons.notRecognised;
     case PackResult.outOfMemory:
       return words.reasons.outOfMemory;
     case PackResult.cannotRead:
