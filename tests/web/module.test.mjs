@@ -162,3 +162,15 @@ test('pictures of small and uneven pixel counts convert as the converter does', 
     }
   }
 });
+
+test('a picture large enough to be compressed in pieces gives the converter\'s PNG file', (t) => {
+  const folder = fs.mkdtempSync(path.join(paths.samples, 'pieces-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  // 1024 x 1100 masked: 564 KB of 4-bit rows, more than two pieces' worth.
+  const name = 'pieces.pgd';
+  const bytes = maskedPgd(1024, 1100, 77);
+  fs.writeFileSync(path.join(folder, name), bytes);
+  const reference = convertWithConverter(paths.converter, path.join(folder, name), defaultSettings, 'png');
+  const png = dravello.png(bytes, defaultSettings);
+  assert.ok(png !== null && Buffer.from(png).equals(reference.get(outputStem(name))), 'the PNG files differ');
+});
