@@ -41,7 +41,7 @@ struct PngInput {
 
 void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
   PngInput* input = static_cast<PngInput*>(png_get_io_ptr(png));
-  if (count > input->size - input->at) png_error(png, "the file ends early");
+  if (count > input->size - input->at) png_error(png, kPngEndsEarly);
   memcpy(out, input->bytes + input->at, count);
   input->at += count;
 }
@@ -121,7 +121,8 @@ bool ReadPngRows(png_structp png, png_infop info, const PngHead& head, const Lev
 
 bool ReadPng(const uint8_t* bytes, uint64_t size, const LevelRules& rules, ArtworkLevels* levels,
              std::string* reason) {
-  PngInput input = {bytes, size, 0, "unexpected layout"};
+  PngInput input = {bytes, size, 0, {}};
+  snprintf(input.message, sizeof input.message, "%s", kPngUnexpectedLayout);
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, OnPngError, OnPngWarning);
   png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
   if (info == nullptr) {

@@ -6,11 +6,12 @@
 
 #include <string>
 
+#include "formats/bitmap_header.h"
 #include "formats/picture_decoder.h"
 
 // File header, BITMAPINFOHEADER and all 256 palette entries; the bottom-up
 // rows of the decoded picture follow them unchanged.
-const int kBmpHeadersSize = 14 + 40 + 4 * 256;
+const int kBmpHeadersSize = kBitmapFileHeaderBytes + kBitmapHeaderBytes + 4 * kPaletteEntries;
 
 // Fills `headers` for the picture. False with the reason when the file would
 // be too large for the format.

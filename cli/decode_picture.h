@@ -5,20 +5,19 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "formats/picture_decoder.h"
 #include "png/png_file.h"
 
 struct DecodedPicture {
   PictureDescription description;  // width, height, palette, used entries
-  uint8_t* pixels;                 // one palette index a pixel, bottom row first, rows `width` apart
+  // One palette index a pixel, bottom row first, rows `width` apart; not
+  // cleared first, as the conversion writes every byte.
+  std::unique_ptr<uint8_t[]> pixels;
+  uint64_t pixelBytes;
 };
-
-// Reads the whole regular file at `path` into *bytes. False with the reason
-// for the user.
-bool ReadInputFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* reason);
 
 // What the `size` bytes at `bytes`, a whole file or pack entry, are under
 // `settings`.
@@ -30,11 +29,9 @@ bool IsConvertible(const PictureDescription& description);
 
 // Decodes the picture `description` tells of (from DescribeInput over the
 // same bytes). `rowDone` hears of every row. False with the reason for the
-// user; on success release the picture with ReleasePicture.
+// user.
 bool DecodePicture(const PictureDescription& description, const uint8_t* bytes, uint64_t size,
                    bool invertLevels, PictureRowDone rowDone, DecodedPicture* picture, std::string* reason);
-
-void ReleasePicture(DecodedPicture* picture);
 
 // The decoded picture as the PNG writer takes it.
 PalettePicture PalettePictureOf(const DecodedPicture& picture);

@@ -28,10 +28,15 @@ enum FileResult {
 // shorter while it is read fails ("it changed while it was read").
 FileResult ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* message);
 
-// Reads at most `limit` bytes from the start of the regular file at `path`
-// into *head, and tells the file's whole size in *fileSize.
-FileResult ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>* head,
-                         uint64_t* fileSize, std::string* message);
+// Whether a file is wanted, told from its first `headSize` bytes and its
+// size.
+typedef bool (*WantedFile)(const uint8_t* head, uint64_t headSize, uint64_t fileSize);
+
+// Reads the regular file at `path` in one pass, the whole of it when its
+// first `headLimit` bytes (all of it, when it is shorter) and its size pass
+// `wanted`; *taken tells whether they did, and *bytes is empty when not.
+FileResult ReadWholeFileIf(const std::string& path, uint64_t headLimit, WantedFile wanted,
+                           std::vector<uint8_t>* bytes, bool* taken, std::string* message);
 
 // One run of bytes of a file, written in order with the others.
 struct FilePiece {

@@ -61,12 +61,13 @@ int OpenRegular(const std::string& path, uint64_t* size, FileResult* result, std
   return fd;
 }
 
-// Reads up to `limit` bytes from offset 0; false with errno set.
-bool ReadUpTo(int fd, uint64_t limit, std::vector<uint8_t>* bytes) {
-  bytes->resize(static_cast<size_t>(limit));
-  uint64_t done = 0;
-  while (done < limit) {
-    uint64_t chunk = limit - done;
+// Reads bytes `from` to `to` of the file into *bytes, which grows to `to`;
+// false with errno set (0 when the file ended early).
+bool ReadRange(int fd, uint64_t from, uint64_t to, std::vector<uint8_t>* bytes) {
+  bytes->resize(static_cast<size_t>(to));
+  uint64_t done = from;
+  while (done < to) {
+    uint64_t chunk = to - done;
     if (chunk > kLargestTransfer) chunk = kLargestTransfer;
     const ssize_t got = pread(fd, bytes->data() + done, static_cast<size_t>(chunk), static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
@@ -80,22 +81,36 @@ bool ReadUpTo(int fd, uint64_t limit, std::vector<uint8_t>* bytes) {
   return true;
 }
 
-FileResult ReadStart(const std::string& path, uint64_t limit, bool whole, std::vector<uint8_t>* bytes,
-                     uint64_t* fileSize, std::string* message) {
+// Whether `size` bytes can be read into one block of this process.
+bool FitsInMemory(uint64_t size, const std::vector<uint8_t>& bytes) {
+  return size <= static_cast<uint64_t>(bytes.max_size()) && size <= static_cast<uint64_t>(SIZE_MAX / 2);
+}
+
+// The file whole, or with `wanted` its head first and the rest only when
+// the head passes.
+FileResult ReadStart(const std::string& path, uint64_t headLimit, WantedFile wanted,
+                     std::vector<uint8_t>* bytes, bool* taken, std::string* message) {
   bytes->clear();
+  if (taken != nullptr) *taken = false;
   FileResult result;
   uint64_t size = 0;
   const int fd = OpenRegular(path, &size, &result, message);
   if (fd < 0) return result;
-  if (whole) limit = size;
-  if (fileSize != nullptr) *fileSize = size;
-  if (limit > size) limit = size;
-  if (limit > static_cast<uint64_t>(bytes->max_size()) || limit > static_cast<uint64_t>(SIZE_MAX / 2)) {
+  bool read = true;
+  bool whole = true;
+  if (wanted != nullptr) {
+    const uint64_t head = headLimit > size ? size : headLimit;
+    read = ReadRange(fd, 0, head, bytes);
+    whole = read && wanted(bytes->data(), head, size);
+  }
+  if (whole && !FitsInMemory(size, *bytes)) {
     close(fd);
+    bytes->clear();
     if (message != nullptr) *message = "too large to read into memory";
     return kFileTooLarge;
   }
-  if (ReadUpTo(fd, limit, bytes)) {
+  if (whole) read = ReadRange(fd, bytes->size(), size, bytes);
+  if (read) {
     result = kFileOk;
   } else if (errno == 0) {
     result = kFileFailed;
@@ -104,7 +119,8 @@ FileResult ReadStart(const std::string& path, uint64_t limit, bool whole, std::v
     result = ResultOfErrno(errno, message);
   }
   close(fd);
-  if (result != kFileOk) bytes->clear();
+  if (result != kFileOk || !whole) bytes->clear();
+  if (taken != nullptr) *taken = result == kFileOk && whole;
   return result;
 }
 
@@ -131,12 +147,12 @@ PathKind KindOfMode(mode_t mode) {
 }  // namespace
 
 FileResult ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* message) {
-  return ReadStart(path, 0, true, bytes, nullptr, message);
+  return ReadStart(path, 0, nullptr, bytes, nullptr, message);
 }
 
-FileResult ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>* head,
-                         uint64_t* fileSize, std::string* message) {
-  return ReadStart(path, limit, false, head, fileSize, message);
+FileResult ReadWholeFileIf(const std::string& path, uint64_t headLimit, WantedFile wanted,
+                           std::vector<uint8_t>* bytes, bool* taken, std::string* message) {
+  return ReadStart(path, headLimit, wanted, bytes, taken, message);
 }
 
 FileResult WriteWholeFile(const std::string& path, const FilePiece* pieces, int count, bool replace,

@@ -99,41 +99,57 @@ HANDLE OpenRegular(const std::string& path, uint64_t* size, FileResult* result, 
   return file;
 }
 
-FileResult ReadStart(const std::string& path, uint64_t limit, bool whole, std::vector<uint8_t>* bytes,
-                     uint64_t* fileSize, std::string* message) {
+// Reads on from byte bytes->size() to byte `to`, where the file is.
+FileResult ReadOn(HANDLE file, uint64_t to, std::vector<uint8_t>* bytes, std::string* message) {
+  uint64_t done = bytes->size();
+  bytes->resize(static_cast<size_t>(to));
+  while (done < to) {
+    uint64_t chunk = to - done;
+    if (chunk > kLargestTransfer) chunk = kLargestTransfer;
+    DWORD got = 0;
+    if (!ReadFile(file, bytes->data() + done, static_cast<DWORD>(chunk), &got, nullptr))
+      return ResultOfLastError(message);
+    if (got == 0) {  // the file is shorter now than it was
+      if (message != nullptr) *message = "it changed while it was read";
+      return kFileFailed;
+    }
+    done += got;
+  }
+  return kFileOk;
+}
+
+// Whether `size` bytes can be read into one block of this process.
+bool FitsInMemory(uint64_t size, const std::vector<uint8_t>& bytes) {
+  return size <= static_cast<uint64_t>(bytes.max_size()) && size <= static_cast<uint64_t>(SIZE_MAX / 2);
+}
+
+// The file whole, or with `wanted` its head first and the rest only when
+// the head passes.
+FileResult ReadStart(const std::string& path, uint64_t headLimit, WantedFile wanted,
+                     std::vector<uint8_t>* bytes, bool* taken, std::string* message) {
   bytes->clear();
+  if (taken != nullptr) *taken = false;
   FileResult result;
   uint64_t size = 0;
   HANDLE file = OpenRegular(path, &size, &result, message);
   if (file == INVALID_HANDLE_VALUE) return result;
-  if (whole) limit = size;
-  if (fileSize != nullptr) *fileSize = size;
-  if (limit > size) limit = size;
-  if (limit > static_cast<uint64_t>(bytes->max_size()) || limit > static_cast<uint64_t>(SIZE_MAX / 2)) {
+  result = kFileOk;
+  bool whole = true;
+  if (wanted != nullptr) {
+    const uint64_t head = headLimit > size ? size : headLimit;
+    result = ReadOn(file, head, bytes, message);
+    whole = result == kFileOk && wanted(bytes->data(), head, size);
+  }
+  if (whole && !FitsInMemory(size, *bytes)) {
     CloseHandle(file);
+    bytes->clear();
     if (message != nullptr) *message = "too large to read into memory";
     return kFileTooLarge;
   }
-  bytes->resize(static_cast<size_t>(limit));
-  uint64_t done = 0;
-  result = kFileOk;
-  while (done < limit) {
-    uint64_t chunk = limit - done;
-    if (chunk > kLargestTransfer) chunk = kLargestTransfer;
-    DWORD got = 0;
-    if (!ReadFile(file, bytes->data() + done, static_cast<DWORD>(chunk), &got, nullptr)) {
-      result = ResultOfLastError(message);
-      break;
-    }
-    if (got == 0) {  // the file is shorter now than it was
-      result = kFileFailed;
-      if (message != nullptr) *message = "it changed while it was read";
-      break;
-    }
-    done += got;
-  }
+  if (whole) result = ReadOn(file, size, bytes, message);
   CloseHandle(file);
-  if (result != kFileOk) bytes->clear();
+  if (result != kFileOk || !whole) bytes->clear();
+  if (taken != nullptr) *taken = result == kFileOk && whole;
   return result;
 }
 
@@ -199,12 +215,12 @@ void WriteText(DWORD which, const std::string& text) {
 }  // namespace
 
 FileResult ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* message) {
-  return ReadStart(path, 0, true, bytes, nullptr, message);
+  return ReadStart(path, 0, nullptr, bytes, nullptr, message);
 }
 
-FileResult ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>* head,
-                         uint64_t* fileSize, std::string* message) {
-  return ReadStart(path, limit, false, head, fileSize, message);
+FileResult ReadWholeFileIf(const std::string& path, uint64_t headLimit, WantedFile wanted,
+                           std::vector<uint8_t>* bytes, bool* taken, std::string* message) {
+  return ReadStart(path, headLimit, wanted, bytes, taken, message);
 }
 
 FileResult WriteWholeFile(const std::string& path, const FilePiece* pieces, int count, bool replace,

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,8 @@ std::string PictureLine(const PictureDescription& picture) {
   return text;
 }
 
-// False with the reason when `path` is no picture.
-bool DescribeFile(const std::string& path, const PictureSettings& settings, std::string* line) {
-  std::vector<uint8_t> bytes;
-  if (!ReadInputFile(path, &bytes, line)) return false;
+// False with the reason when the bytes are no picture.
+bool DescribeFile(const std::vector<uint8_t>& bytes, const PictureSettings& settings, std::string* line) {
   const PictureDescription picture = DescribeInput(bytes.data(), bytes.size(), settings);
   if (!IsConvertible(picture)) {
     *line = PictureFailure(picture.result);
@@ -55,20 +54,20 @@ bool DescribeFile(const std::string& path, const PictureSettings& settings, std:
 // A line for the pack, then one for each entry: its method, its stored and
 // original sizes, and what picture it is when it is one. Entries that cannot
 // be read are reported on stderr. Returns how many failed.
-int ListPack(const std::string& path, const PictureSettings& settings) {
+int ListPack(InputFile* file, const PictureSettings& settings) {
   PackInMemory pack;
   std::string reason;
-  if (!ReadPack(path, &pack, &reason)) {
-    ReportFailure(path, reason);
+  if (!OpenPack(std::move(file->bytes), &pack, &reason)) {
+    ReportFailure(file->path, reason);
     return 1;
   }
   const PackTable& table = pack.table;
-  WriteStdout(path + ": " + PackKindName(table.kind) + " pack, " + std::to_string(table.count) +
+  WriteStdout(file->path + ": " + PackKindName(table.kind) + " pack, " + std::to_string(table.count) +
               (table.count == 1 ? " entry\n" : " entries\n"));
   int failed = 0;
   for (uint32_t i = 0; i < table.count; ++i) {
     const PackEntry& entry = table.entries[i];
-    const std::string name = EntryShownName(path, entry);
+    const std::string name = EntryShownName(file->path, entry);
     char sizes[96];
     if (entry.method == PackUnknownMethod) {
       snprintf(sizes, sizeof sizes, "unknown method, %llu bytes packed",
@@ -79,10 +78,10 @@ int ListPack(const std::string& path, const PictureSettings& settings) {
                static_cast<unsigned long long>(entry.originalSize));
     }
     std::string line = name + ": " + sizes;
-    std::vector<uint8_t> bytes;
+    EntryBytes bytes;
     const bool read = ReadPackEntry(pack, entry, &bytes, &reason);
     if (read) {
-      const PictureDescription picture = DescribeInput(bytes.data(), bytes.size(), settings);
+      const PictureDescription picture = DescribeInput(bytes.data, bytes.size, settings);
       if (IsConvertible(picture)) line += ", " + PictureLine(picture);
     }
     WriteStdout(line + "\n");
@@ -91,8 +90,24 @@ int ListPack(const std::string& path, const PictureSettings& settings) {
       ++failed;
     }
   }
-  ReleasePack(&pack);
   return failed;
+}
+
+// The lines of one file, read now and let go afterwards.
+int DescribeInputFile(InputFile* file, const PictureSettings& settings) {
+  std::string line;
+  if (!ReadInput(file, &line)) {
+    ReportFailure(file->path, line);
+    return 1;
+  }
+  if (StartsLikePack(file->bytes)) return ListPack(file, settings);
+  // Only description lines go to stdout, so that scripts can read them.
+  if (!DescribeFile(file->bytes, settings, &line)) {
+    ReportFailure(file->path, line);
+    return 1;
+  }
+  PrintLine(file->path, line);
+  return 0;
 }
 
 }  // namespace
@@ -102,19 +117,14 @@ int RunInfo(const CliOptions& options) {
   std::vector<InputFile> files;
   int failed =
       ExpandInputs(options.inputs, kPicturesAndPacks, settings, options.recursive, &files, ReportFailure);
-  for (const InputFile& file : files) {
-    if (StartsLikePack(file.path)) {
-      failed += ListPack(file.path, settings);
-      continue;
-    }
-    // Only description lines go to stdout, so that scripts can read them.
-    std::string line;
-    if (DescribeFile(file.path, settings, &line)) {
-      PrintLine(file.path, line);
-    } else {
-      ReportFailure(file.path, line);
+  for (InputFile& file : files) {
+    try {
+      failed += DescribeInputFile(&file, settings);
+    } catch (const std::bad_alloc&) {
+      ReportFailure(file.path, kOutOfMemory);
       ++failed;
     }
+    std::vector<uint8_t>().swap(file.bytes);
   }
   return failed == 0 ? kExitSuccess : kExitSomeFailed;
 }

@@ -4,8 +4,10 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <new>
 
 #include "cli/file_system.h"
+#include "cli/messages.h"
 #include "cli/pack_entries.h"
 
 namespace {
@@ -19,7 +21,7 @@ bool ListFolderFiles(const std::string& folder, const std::string& relative, Fol
   std::vector<FolderEntry> entries;
   std::string message;
   if (ListFolder(folder, &entries, &message) != kFileOk) {
-    *reason = "cannot be read: " + message;
+    *reason = CannotRead(message);
     return false;
   }
   std::sort(entries.begin(), entries.end(),
@@ -29,10 +31,17 @@ bool ListFolderFiles(const std::string& folder, const std::string& relative, Fol
     if (entry.kind == kPathFolder && recursive) {
       std::string ignored;
       ListFolderFiles(path, relative + entry.name + "/", wanted, settings, true, found, &ignored);
-    } else if (entry.kind == kPathRegularFile &&
-               ((wanted == kPicturesAndPacks && HasPictureExtension(entry.name, settings)) ||
-                IsPackFile(path))) {
-      found->push_back({path, relative, false});
+    } else if (entry.kind == kPathRegularFile) {
+      InputFile file = {path, relative, false, false, {}, {}};
+      // A picture file is read when it is worked on; any other is looked at
+      // here and, when it is a pack, read whole in the same pass.
+      if (wanted == kPicturesAndPacks && HasPictureExtension(entry.name, settings)) {
+        found->push_back(std::move(file));
+      } else if (ReadWholeFileIf(path, kPackHeadBytes, IsPackHead, &file.bytes, &file.held, nullptr) ==
+                     kFileOk &&
+                 file.held) {
+        found->push_back(std::move(file));
+      }
     }
   }
   return true;
@@ -40,22 +49,51 @@ bool ListFolderFiles(const std::string& folder, const std::string& relative, Fol
 
 }  // namespace
 
+bool ReadInput(InputFile* file, std::string* reason) {
+  if (!file->held && file->failure.empty())
+    file->held = ReadInputFile(file->path, &file->bytes, &file->failure);
+  *reason = file->failure;
+  return file->held;
+}
+
+bool ReadInputFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* reason) {
+  std::string message;
+  try {
+    if (ReadWholeFile(path, bytes, &message) == kFileOk) return true;
+  } catch (const std::bad_alloc&) {
+    bytes->clear();
+    *reason = kOutOfMemory;
+    return false;
+  }
+  *reason = CannotRead(message);
+  return false;
+}
+
 bool IsFolder(const std::string& path) { return IsFolderPath(path); }
 
 bool HasPictureExtension(const std::string& name, const PictureSettings& settings) {
   const char* const extensions[3] = {".pgd", settings.iconSupport ? ".pid" : nullptr,
                                      settings.spriteSupport ? ".psp" : nullptr};
   for (const char* extension : extensions) {
-    const size_t length = extension != nullptr ? strlen(extension) : 0;
-    if (length > 0 && name.size() > length && strcasecmp(name.c_str() + name.size() - length, extension) == 0)
+    // A name that is the extension alone is no picture's.
+    if (extension != nullptr && name.size() > strlen(extension) && EndsInAnyCase(name, extension))
       return true;
   }
   return false;
 }
 
+bool EndsInAnyCase(const std::string& name, const char* ending) {
+  const size_t length = strlen(ending);
+  return name.size() >= length && strcasecmp(name.c_str() + name.size() - length, ending) == 0;
+}
+
+std::string WithoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
+  return path;
+}
+
 std::string BaseName(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && IsPathSeparator(trimmed.back())) trimmed.pop_back();
+  const std::string trimmed = WithoutTrailingSeparators(path);
   size_t slash = LastPathSeparator(trimmed);
   return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
@@ -77,7 +115,7 @@ int ExpandInputs(const std::vector<std::string>& arguments, FolderFiles wanted,
   int failed = 0;
   for (const std::string& argument : arguments) {
     if (!IsFolder(argument)) {
-      files->push_back({argument, "", true});
+      files->push_back({argument, "", true, false, {}, {}});
       continue;
     }
     std::vector<InputFile> found;
@@ -86,15 +124,10 @@ int ExpandInputs(const std::vector<std::string>& arguments, FolderFiles wanted,
       failure(argument, reason);
       ++failed;
     } else if (found.empty()) {
-      const char* where = recursive ? ", nor do its sub-folders" : "";
-      failure(argument, wanted == kPacksOnly
-                            ? std::string("holds no packs") + where
-                            : std::string("holds no picture files (*.pgd; *.pid with --icons, "
-                                          "*.psp with --sprites) or packs") +
-                                  where);
+      failure(argument, FolderHoldsNothing(wanted == kPacksOnly, recursive));
       ++failed;
     } else {
-      files->insert(files->end(), found.begin(), found.end());
+      for (InputFile& file : found) files->push_back(std::move(file));
     }
   }
   return failed;

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "cli/option_table.h"
-#include "cli/usage.h"
 
 namespace {
 

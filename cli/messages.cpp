@@ -7,7 +7,7 @@
 
 const char* const kOutOfMemory = "too large: out of memory";
 
-std::string OutOfMemoryLine() { return "dravello: out of memory\n"; }
+std::string OutOfMemoryLine() { return ProblemLine("out of memory"); }
 
 namespace {
 
@@ -66,7 +66,68 @@ std::string PackNeedsOutput() { return "pack needs -o OUT.par or -o OUT.fpk, the
 std::string TransparencyNeedsPng() { return "--png-transparency applies to PNG output only"; }
 
 std::string UsageErrorLines(const std::string& problem) {
-  return "dravello: " + problem + "\nTry 'dravello --help'.\n";
+  return ProblemLine(problem) + "Try 'dravello --help'.\n";
+}
+
+std::string OutputFolderIsFile(CliCommand command, const std::string& bare, const std::string& extension) {
+  const std::string where = command == kCommandExtract  ? "for extract"
+                            : command == kCommandEncode ? "here (or a file ending in " + extension + ")"
+                                                        : "here";
+  return "-o must name a folder " + where + ", and '" + bare + "' is a file";
+}
+
+std::string OneFileForSeveral(CliCommand command, const std::string& output, bool exists) {
+  const char* done = command == kCommandEncode ? "encoded" : "converted";
+  // Convert tells a file that is there from a name; encode names both alike.
+  if (exists && command == kCommandConvert)
+    return std::string("-o must name a folder when several pictures are ") + done + ", and '" + output +
+           "' is a file";
+  return "-o '" + output + "' names one file, and several pictures are " + done + ": name a folder";
+}
+
+std::string FormatAgainstName(const std::string& output, const char* format) {
+  return "'" + output + "' does not match --format " + format;
+}
+
+std::string OutputsBesideTheirFiles() { return "next to their files"; }
+
+std::string CannotMakeFolder(const std::string& words) { return "cannot create the folder: " + words; }
+
+std::string FolderTakesNoFiles(const std::string& words) { return "cannot write into the folder: " + words; }
+
+std::string CannotWrite(const std::string& path, const std::string& words) {
+  return "cannot write " + path + ": " + words;
+}
+
+std::string OutputSummary(int written, int skipped, int failed, const std::string& noun,
+                          const std::string& place) {
+  const std::string plural =
+      noun.size() > 1 && noun.back() == 'y' ? noun.substr(0, noun.size() - 1) + "ies" : noun + "s";
+  const std::string count = written == 1 ? "1 " + noun : std::to_string(written) + " " + plural;
+  const std::string line = count + " written " + (place == OutputsBesideTheirFiles() ? place : "to " + place);
+  std::string notes;
+  if (skipped > 0) notes = std::to_string(skipped) + " skipped: already there; use --force";
+  if (failed > 0) notes += (notes.empty() ? "" : "; ") + std::to_string(failed) + " failed";
+  return notes.empty() ? line : line + " (" + notes + ")";
+}
+
+std::string HoldsNoPictures() { return "holds no P/ECE pictures"; }
+
+std::string ProblemLine(const std::string& problem) { return "dravello: " + problem + "\n"; }
+
+std::string FailureLine(const std::string& name, const std::string& reason) {
+  return "dravello: " + name + ": " + reason + "\n";
+}
+
+std::string CannotRead(const std::string& words) { return "cannot be read: " + words; }
+
+std::string FolderHoldsNothing(bool packsOnly, bool recursive) {
+  const char* where = recursive ? ", nor do its sub-folders" : "";
+  return packsOnly
+             ? std::string("holds no packs") + where
+             : std::string(
+                   "holds no picture files (*.pgd; *.pid with --icons, *.psp with --sprites) or packs") +
+                   where;
 }
 
 std::string PictureFailure(int pictureResult) {
@@ -106,6 +167,9 @@ std::string EntryFailure(int packResult) {
   }
 }
 
+const char kPngEndsEarly[] = "the file ends early";
+const char kPngUnexpectedLayout[] = "unexpected layout";
+
 std::string PngFailure(const char* message) { return std::string("damaged PNG file (") + message + ")"; }
 
 std::string PngDataShort() { return PngFailure("Not enough image data"); }
@@ -140,6 +204,8 @@ std::string BmpFailure(int bmpResult) {
 
 std::string NotArtwork() { return "not a PNG or BMP file"; }
 
+std::string TooLargeForBmp() { return "too large for a BMP file"; }
+
 std::string BeyondLargestSide(int64_t width, int64_t height) {
   return "the picture is " + SizeText(width, height) + " pixels, beyond the " +
          std::to_string(kLargestDimension) + " a side that the handheld's formats hold";
@@ -168,6 +234,70 @@ std::string EncodeFailure(int encodeResult, const PictureShape& shape, PixelPosi
     default:
       return "cannot be encoded (error " + std::to_string(encodeResult) + ")";
   }
+}
+
+namespace {
+
+const char* KindWords(ImageKind kind) {
+  return kind == Icon ? "a PID icon" : kind == Sprite ? "a PSP sprite" : "a PGD picture";
+}
+
+std::string OffLevelGreys(uint64_t count, PixelPosition where) {
+  return std::to_string(count) + " pixels are greys between the four levels (the first at " +
+         PositionText(where) + ")";
+}
+
+}  // namespace
+
+std::string MaskNeedsTwoBits() { return "--mask on needs --depth 2: a 1-bit PGD has no mask plane"; }
+
+std::string DepthIsForPgd(ImageKind kind) {
+  return std::string("--depth 1 is for PGD pictures: ") + KindWords(kind) + " has 2 bits a pixel";
+}
+
+std::string MaskIsForPgd(ImageKind kind) {
+  return kind == Icon ? "--mask is for PGD pictures: a PID icon has no transparency"
+                      : "--mask is for PGD pictures: a PSP sprite always has transparency";
+}
+
+std::string TransparencyRefused(PixelPosition where, ImageKind kind) {
+  return "pixel " + PositionText(where) +
+         " is transparent (a colour that is no grey, or alpha below half), and " +
+         (kind == Icon ? "a PID icon has no transparency" : "--mask off leaves no mask plane");
+}
+
+std::string OffLevelGreysRefused(uint64_t count, PixelPosition where) {
+  return OffLevelGreys(count, where) + "; without --strict each is taken to the nearest level";
+}
+
+std::string OffLevelGreysWarning(const std::string& input, uint64_t count, PixelPosition where) {
+  return "dravello: " + input + ": warning: " + OffLevelGreys(count, where) + ", each taken to the nearest\n";
+}
+
+std::string NotAPack() { return "not a pack (FPK, PAR or PVA)"; }
+
+std::string HoldsNoFilesToPack() { return "holds no files to pack"; }
+
+std::string NameNotInCodePage932(const std::string& name) {
+  return "the name '" + name + "' cannot be written in code page 932, the handheld's";
+}
+
+std::string EntryPackedTwice(const std::string& name, const std::string& earlier) {
+  return "an entry named '" + name + "' is already packed from " + earlier;
+}
+
+std::string PackAlreadyThere() { return "already there (use --force to replace it)"; }
+
+std::string PackCannotBeWritten(const std::string& words) { return "cannot be written: " + words; }
+
+std::string PackNameTellsNoKind(const std::string& output) {
+  return "the pack's name must end in .par or .fpk, which tells its kind, not '" + output +
+         "' (PVA packs are read only)";
+}
+
+std::string PackSummary(uint64_t entries, const std::string& pack, uint64_t bytes) {
+  return std::to_string(entries) + (entries == 1 ? " entry" : " entries") + " packed into " + pack + " (" +
+         std::to_string(bytes) + " bytes)";
 }
 
 std::string PackNameFailure(int packWriteResult, const std::string& name, uint64_t nameBytes) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "cli/cli_options.h"
 #include "formats/picture_encoder.h"
 
 // What is wrong with the command line.
@@ -28,6 +29,41 @@ std::string TransparencyNeedsPng();
 // The lines for a wrong command line, `problem` one of the above.
 std::string UsageErrorLines(const std::string& problem);
 
+// Where -o does not fit the outputs: a folder is needed and `bare` is a
+// file (`extension`: encode's one-file ending); one file is named and
+// several outputs are made (`exists`: the file is there already); the name's
+// format is not --format's.
+std::string OutputFolderIsFile(CliCommand command, const std::string& bare, const std::string& extension);
+std::string OneFileForSeveral(CliCommand command, const std::string& output, bool exists);
+std::string FormatAgainstName(const std::string& output, const char* format);
+// Where outputs went when no -o was given.
+std::string OutputsBesideTheirFiles();
+
+// Why an output cannot be written, in the system's `words`: its folder
+// cannot be made, or takes no files, or the file itself cannot be written.
+std::string CannotMakeFolder(const std::string& words);
+std::string FolderTakesNoFiles(const std::string& words);
+std::string CannotWrite(const std::string& path, const std::string& words);
+
+// The summary line of a run: "13 pictures written to out/ (2 skipped:
+// already there; use --force)"; `noun` is what one output is ("picture",
+// "entry"), `place` where they went (OutputPlace).
+std::string OutputSummary(int written, int skipped, int failed, const std::string& noun,
+                          const std::string& place);
+
+// A pack named on the command line among whose entries no picture is.
+std::string HoldsNoPictures();
+
+// One line on stderr for a problem of the whole run: "dravello: PROBLEM".
+std::string ProblemLine(const std::string& problem);
+// One line on stderr for `name` that failed: "dravello: NAME: REASON".
+std::string FailureLine(const std::string& name, const std::string& reason);
+
+// Why a file or a folder cannot be read, in the system's `words`.
+std::string CannotRead(const std::string& words);
+// A folder named that holds nothing to work on.
+std::string FolderHoldsNothing(bool packsOnly, bool recursive);
+
 // Why a file or an entry is no picture the converter can convert
 // (a PictureResult of the decoding layer).
 std::string PictureFailure(int pictureResult);
@@ -44,6 +80,35 @@ std::string EntryFailure(int packResult);
 // encoder); `where` is the pixel a transparency refusal names.
 std::string EncodeFailure(int encodeResult, const PictureShape& shape, PixelPosition where);
 
+// Encode's choices that do not go together: --mask on with --depth 1;
+// --depth 1 or --mask for an icon or a sprite (`kind`).
+std::string MaskNeedsTwoBits();
+std::string DepthIsForPgd(ImageKind kind);
+std::string MaskIsForPgd(ImageKind kind);
+// A transparent pixel at `where` in a picture of `kind` that has no room for
+// it (an icon; a 2-bit PGD without its mask plane).
+std::string TransparencyRefused(PixelPosition where, ImageKind kind);
+// `count` greys between the four levels, the first at `where`: refused
+// with --strict, else a warning line for `input`.
+std::string OffLevelGreysRefused(uint64_t count, PixelPosition where);
+std::string OffLevelGreysWarning(const std::string& input, uint64_t count, PixelPosition where);
+
+// A file named for extract that is no pack.
+std::string NotAPack();
+
+// Why pack cannot pack what it is given, or write the pack: a folder with
+// no files; a file name (`name`) that code page 932 cannot write, or that is
+// packed already from `earlier`; the pack there already or not writable
+// (the system's `words`); an -o that tells no kind of pack.
+std::string HoldsNoFilesToPack();
+std::string NameNotInCodePage932(const std::string& name);
+std::string EntryPackedTwice(const std::string& name, const std::string& earlier);
+std::string PackAlreadyThere();
+std::string PackCannotBeWritten(const std::string& words);
+std::string PackNameTellsNoKind(const std::string& output);
+// "3 entries packed into game.par (1234 bytes)".
+std::string PackSummary(uint64_t entries, const std::string& pack, uint64_t bytes);
+
 // Why `name` (`nameBytes` bytes in code page 932) cannot be an entry name (a
 // result of CheckPackName); empty when it can.
 std::string PackNameFailure(int packWriteResult, const std::string& name, uint64_t nameBytes);
@@ -55,6 +120,10 @@ std::string PackWriteFailure(int packWriteResult);
 // `message`), one whose data cannot hold the rows its header promises, a BMP
 // file (a result of ReadBmpLayout), a file that is neither.
 std::string PngFailure(const char* message);
+// What PngFailure is given when the file ends within a chunk, and when
+// libpng cannot give 8-bit RGBA rows of the picture.
+extern const char kPngEndsEarly[];
+extern const char kPngUnexpectedLayout[];
 std::string PngDataShort();
 std::string BmpFailure(int bmpResult);
 std::string NotArtwork();
@@ -66,6 +135,9 @@ std::string BeyondLargestSide(int64_t width, int64_t height);
 std::string SizeText(int64_t width, int64_t height);
 // "(3, 7)".
 std::string PositionText(PixelPosition where);
+
+// A picture whose BMP file would pass the 4 GiB its size field holds.
+std::string TooLargeForBmp();
 
 // A picture too large for the memory there is.
 extern const char* const kOutOfMemory;

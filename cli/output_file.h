@@ -36,7 +36,3 @@ inline OutputTally NoOutputYet() { return OutputTally{0, 0, 0, {}}; }
 // kOutputFolderRefused *folder names the folder and *reason says why.
 WriteOutcome WriteOutput(const std::string& path, const OutputPiece* pieces, int count, bool replace,
                          OutputTally* tally, std::string* folder, std::string* reason);
-
-// "13 pictures written to out/ (2 skipped: already there; use --force)": `noun`
-// is what one output is ("picture", "entry"), `place` where they went.
-std::string OutputSummary(const OutputTally& tally, const std::string& noun, const std::string& place);

@@ -1,8 +1,5 @@
 #include "cli/output_names.h"
 
-#include <string.h>
-#include <strings.h>
-
 #include <map>
 #include <set>
 
@@ -12,96 +9,10 @@
 
 namespace {
 
-const char* Extension(OutputFormat format) { return format == kFormatBmp ? ".bmp" : ".png"; }
+const char* FormatExtension(OutputFormat format) { return format == kFormatBmp ? ".bmp" : ".png"; }
 
-// The format a file name's extension asks for, or kFormatFromName for none.
-OutputFormat FormatOfName(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  const size_t slash = LastPathSeparator(name);
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return kFormatFromName;
-  const char* extension = name.c_str() + dot;
-  if (strcasecmp(extension, ".png") == 0) return kFormatPng;
-  if (strcasecmp(extension, ".bmp") == 0) return kFormatBmp;
-  return kFormatFromName;
-}
-
-}  // namespace
-
-bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::string* error) {
-  plan->mode = kOutputBesideSources;
-  plan->folder.clear();
-  plan->file.clear();
-  plan->format = options.format == kFormatFromName ? kFormatPng : options.format;
-  if (!options.outputGiven) return true;
-
-  const std::string& output = options.output;
-  const PathKind kind = KindOfPath(output);
-  const OutputFormat named = FormatOfName(output);
-  const bool namesFolder = kind == kPathFolder || IsPathSeparator(output.back()) || named == kFormatFromName;
-  if (namesFolder) {
-    std::string bare = output;
-    while (bare.size() > 1 && IsPathSeparator(bare.back())) bare.pop_back();
-    if (kind != kPathFolder && KindOfPath(bare) != kPathMissing) {
-      *error = "-o must name a folder here, and '" + bare + "' is a file";
-      return false;
-    }
-    plan->mode = kOutputIntoFolder;
-    plan->folder = output;
-    return true;
-  }
-  if (several) {
-    *error = kind != kPathMissing
-                 ? "-o must name a folder when several pictures are converted, and '" + output + "' is a file"
-                 : "-o '" + output + "' names one file, and several pictures are converted: name a folder";
-    return false;
-  }
-  plan->mode = kOutputOneFile;
-  plan->file = output;
-  if (options.format == kFormatFromName) {
-    plan->format = named;
-  } else if (named != options.format) {
-    *error = "'" + output + "' does not match --format " + (options.format == kFormatBmp ? "bmp" : "png");
-    return false;
-  }
-  if (options.transparentPng && plan->format != kFormatPng) {
-    *error = TransparencyNeedsPng();
-    return false;
-  }
-  return true;
-}
-
-bool PlanExtractFolder(const CliOptions& options, std::string* error) {
-  std::string bare = options.output;
-  while (bare.size() > 1 && IsPathSeparator(bare.back())) bare.pop_back();
-  if (!IsFolder(bare) && KindOfPath(bare) != kPathMissing) {
-    *error = "-o must name a folder for extract, and '" + bare + "' is a file";
-    return false;
-  }
-  return true;
-}
-
-std::string OutputPlace(const OutputPlan& plan) {
-  switch (plan.mode) {
-    case kOutputIntoFolder:
-      return IsPathSeparator(plan.folder.back()) ? plan.folder : plan.folder + "/";
-    case kOutputOneFile:
-      return plan.file;
-    case kOutputBesideSources:
-      break;
-  }
-  return "next to their files";
-}
-
-namespace {
-
-// The output for `source` named `name` plus the format's extension.
-std::string OutputPathNamed(const OutputPlan& plan, const OutputSource& source, const std::string& name) {
-  return JoinPath(source.folder, name + Extension(plan.format));
-}
-
-std::string Stem(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  return dot != std::string::npos && dot > 0 ? name.substr(0, dot) : name;
+const char* KindExtension(EncodeKind kind) {
+  return kind == kEncodePid ? ".pid" : kind == kEncodePsp ? ".psp" : ".pgd";
 }
 
 // Where the extension of the path's last component starts, or its end.
@@ -112,24 +23,27 @@ size_t ExtensionStart(const std::string& path) {
   return dot != std::string::npos && dot > nameStart ? dot : path.size();
 }
 
-}  // namespace
+// A one-file -o for convert: the format it asks for, checked against
+// --format and --png-transparency.
+bool PlanOneConvertedFile(const CliOptions& options, OutputFormat named, OutputPlan* plan,
+                          std::string* error) {
+  if (options.format == kFormatFromName) {
+    plan->format = named;
+  } else if (named != options.format) {
+    *error = FormatAgainstName(options.output, options.format == kFormatBmp ? "bmp" : "png");
+    return false;
+  }
+  if (options.transparentPng && plan->format != kFormatPng) {
+    *error = TransparencyNeedsPng();
+    return false;
+  }
+  plan->extension = FormatExtension(plan->format);
+  return true;
+}
 
-std::vector<std::string> OutputPathsFor(const OutputPlan& plan, const std::vector<OutputSource>& sources) {
-  std::vector<std::string> paths;
-  if (plan.mode == kOutputOneFile) {
-    paths.assign(sources.size(), plan.file);
-    return paths;
-  }
-  std::map<std::string, int> uses;
-  for (const OutputSource& source : sources) {
-    paths.push_back(OutputPathNamed(plan, source, Stem(source.name)));
-    ++uses[paths.back()];
-  }
-  for (size_t i = 0; i < sources.size(); ++i) {
-    if (uses[paths[i]] > 1) paths[i] = OutputPathNamed(plan, sources[i], sources[i].name);
-  }
-  MakePathsDistinct(&paths);
-  return paths;
+std::string Stem(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot != std::string::npos && dot > 0 ? name.substr(0, dot) : name;
 }
 
 void MakePathsDistinct(std::vector<std::string>* paths) {
@@ -147,4 +61,89 @@ void MakePathsDistinct(std::vector<std::string>* paths) {
     seen.insert(other);
     path = other;
   }
+}
+
+}  // namespace
+
+bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::string* error) {
+  const CliCommand command = options.command;
+  plan->mode = kOutputBesideSources;
+  plan->folder.clear();
+  plan->file.clear();
+  plan->format = options.format == kFormatFromName ? kFormatPng : options.format;
+  plan->extension = command == kCommandConvert  ? FormatExtension(plan->format)
+                    : command == kCommandEncode ? KindExtension(options.encodeKind)
+                                                : "";
+  plan->sourceExtensionOnClash = command == kCommandConvert;
+  if (!options.outputGiven) return true;
+
+  // The one-file names of the command: a picture's formats, or the kind's.
+  const std::string& output = options.output;
+  OutputFormat named = kFormatFromName;
+  bool oneFile = false;
+  if (command == kCommandConvert) {
+    named = EndsInAnyCase(output, ".png")   ? kFormatPng
+            : EndsInAnyCase(output, ".bmp") ? kFormatBmp
+                                            : kFormatFromName;
+    oneFile = named != kFormatFromName;
+  } else if (command == kCommandEncode) {
+    oneFile = EndsInAnyCase(output, plan->extension.c_str());
+  }
+  const PathKind kind = KindOfPath(output);
+  if (kind == kPathFolder || IsPathSeparator(output.back()) || !oneFile) {
+    const std::string bare = WithoutTrailingSeparators(output);
+    if (kind != kPathFolder && KindOfPath(bare) != kPathMissing) {
+      *error = OutputFolderIsFile(command, bare, plan->extension);
+      return false;
+    }
+    plan->mode = kOutputIntoFolder;
+    plan->folder = output;
+    return true;
+  }
+  if (several) {
+    *error = OneFileForSeveral(command, output, kind != kPathMissing);
+    return false;
+  }
+  plan->mode = kOutputOneFile;
+  plan->file = output;
+  return command != kCommandConvert || PlanOneConvertedFile(options, named, plan, error);
+}
+
+std::string OutputFolderFor(const OutputPlan& plan, const std::string& path,
+                            const std::string& relativeFolder, const std::string& ownFolder) {
+  if (plan.mode != kOutputIntoFolder) return FolderOf(path);
+  const std::string folder = JoinPath(plan.folder, relativeFolder);
+  return ownFolder.empty() ? folder : JoinPath(folder, ownFolder) + "/";
+}
+
+std::string OutputPlace(const OutputPlan& plan) {
+  switch (plan.mode) {
+    case kOutputIntoFolder:
+      return IsPathSeparator(plan.folder.back()) ? plan.folder : plan.folder + "/";
+    case kOutputOneFile:
+      return plan.file;
+    case kOutputBesideSources:
+      break;
+  }
+  return OutputsBesideTheirFiles();
+}
+
+std::vector<std::string> OutputPathsFor(const OutputPlan& plan, const std::vector<OutputSource>& sources) {
+  std::vector<std::string> paths;
+  if (plan.mode == kOutputOneFile) {
+    paths.assign(sources.size(), plan.file);
+    return paths;
+  }
+  const bool renamed = !plan.extension.empty();
+  std::map<std::string, int> uses;
+  for (const OutputSource& source : sources) {
+    paths.push_back(JoinPath(source.folder, renamed ? Stem(source.name) + plan.extension : source.name));
+    ++uses[paths.back()];
+  }
+  if (plan.sourceExtensionOnClash) {
+    for (size_t i = 0; i < sources.size(); ++i)
+      if (uses[paths[i]] > 1) paths[i] = JoinPath(sources[i].folder, sources[i].name + plan.extension);
+  }
+  MakePathsDistinct(&paths);
+  return paths;
 }

@@ -1,13 +1,9 @@
 #include "cli/pack_command.h"
 
-#include <string.h>
-#include <strings.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "cli/decode_picture.h"
 #include "cli/entry_names.h"
 #include "cli/file_system.h"
 #include "cli/input_files.h"
@@ -24,16 +20,6 @@ struct PackInput {
   PackPayload payload = {PackStored, nullptr, 0, nullptr};
 };
 
-bool EndsWith(const std::string& text, const char* ending) {
-  const size_t length = strlen(ending);
-  return text.size() >= length && strcasecmp(text.c_str() + text.size() - length, ending) == 0;
-}
-
-std::string WithoutTrailingSeparators(std::string path) {
-  while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
-  return path;
-}
-
 // The regular files of `folder` (not its sub-folders), sorted by name, but
 // never the pack being written into it.
 bool FolderFiles(const std::string& folder, const std::string& output, std::vector<std::string>* files,
@@ -41,7 +27,7 @@ bool FolderFiles(const std::string& folder, const std::string& output, std::vect
   std::vector<FolderEntry> entries;
   std::string message;
   if (ListFolder(folder, &entries, &message) != kFileOk) {
-    *reason = "cannot be read: " + message;
+    *reason = CannotRead(message);
     return false;
   }
   const std::string outputFolder =
@@ -55,7 +41,7 @@ bool FolderFiles(const std::string& folder, const std::string& output, std::vect
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) files->push_back(JoinPath(folder, name));
   if (names.empty()) {
-    *reason = "holds no files to pack";
+    *reason = HoldsNoFilesToPack();
     return false;
   }
   return true;
@@ -106,8 +92,7 @@ bool GatherInputs(const CliOptions& options, std::vector<PackInput>* inputs) {
     input.path = path;
     std::string reason;
     if (!NameInCodePage932(BaseName(path), &input.name)) {
-      ReportFailure(path,
-                    "the name '" + BaseName(path) + "' cannot be written in code page 932, the handheld's");
+      ReportFailure(path, NameNotInCodePage932(BaseName(path)));
       return false;
     }
     const std::string fault = NameFault(input, options.packMethod);
@@ -117,7 +102,7 @@ bool GatherInputs(const CliOptions& options, std::vector<PackInput>* inputs) {
     }
     for (const PackInput& earlier : *inputs) {
       if (earlier.name == input.name) {
-        ReportFailure(path, "an entry named '" + BaseName(path) + "' is already packed from " + earlier.path);
+        ReportFailure(path, EntryPackedTwice(BaseName(path), earlier.path));
         return false;
       }
     }
@@ -156,20 +141,16 @@ int PackInputs(const CliOptions& options, PackKind kind, std::vector<PackInput>&
   std::string message;
   const std::string folder = FolderOf(options.output);
   if (!folder.empty() && MakeFolders(folder, &message) != kFileOk) {
-    ReportFailure(folder, "cannot create the folder: " + message);
+    ReportFailure(folder, CannotMakeFolder(message));
     return kExitSomeFailed;
   }
   const FilePiece piece = {pack.data(), pack.size()};
   const FileResult written = WriteWholeFile(options.output, &piece, 1, options.force, &message);
   if (written != kFileOk) {
-    ReportFailure(options.output, written == kFileExists ? "already there (use --force to replace it)"
-                                                         : "cannot be written: " + message);
+    ReportFailure(options.output, written == kFileExists ? PackAlreadyThere() : PackCannotBeWritten(message));
     return kExitSomeFailed;
   }
-  if (!options.quiet) {
-    const std::string count = std::to_string(inputs.size()) + (inputs.size() == 1 ? " entry" : " entries");
-    WriteStderr(count + " packed into " + options.output + " (" + std::to_string(pack.size()) + " bytes)\n");
-  }
+  if (!options.quiet) WriteStderr(PackSummary(inputs.size(), options.output, pack.size()) + "\n");
   return kExitSuccess;
 }
 
@@ -177,13 +158,12 @@ int PackInputs(const CliOptions& options, PackKind kind, std::vector<PackInput>&
 
 int RunPack(const CliOptions& options) {
   PackKind kind;
-  if (EndsWith(options.output, ".par")) {
+  if (EndsInAnyCase(options.output, ".par")) {
     kind = PackPar;
-  } else if (EndsWith(options.output, ".fpk")) {
+  } else if (EndsInAnyCase(options.output, ".fpk")) {
     kind = PackFpk;
   } else {
-    WriteStderr("dravello: the pack's name must end in .par or .fpk, which tells its kind, not '" +
-                options.output + "' (PVA packs are read only)\n");
+    WriteStderr(ProblemLine(PackNameTellsNoKind(options.output)));
     return kExitUsage;
   }
   std::vector<PackInput> inputs;

@@ -1,83 +1,57 @@
 #include "cli/pack_entries.h"
 
-#include <stdlib.h>
-#include <string.h>
-
-#include "cli/decode_picture.h"
-#include "cli/file_system.h"
 #include "cli/messages.h"
 
-namespace {
-
-// What a host hands over to tell a pack, and what IsPackFile reads.
-const int kHeadBytes = 2048;
-
-// Reads up to kHeadBytes from the start of a regular file; false when it
-// cannot. *fileSize tells the file's size.
-bool ReadHead(const std::string& path, std::vector<uint8_t>* head, uint64_t* fileSize) {
-  return ReadFileStart(path, kHeadBytes, head, fileSize, nullptr) == kFileOk;
+bool IsPackHead(const uint8_t* head, uint64_t headSize, uint64_t fileSize) {
+  return headSize > 0 && LooksLikePack(head, headSize, fileSize);
 }
 
-}  // namespace
-
-bool IsPackFile(const std::string& path) {
-  std::vector<uint8_t> head;
-  uint64_t fileSize = 0;
-  return ReadHead(path, &head, &fileSize) && !head.empty() &&
-         LooksLikePack(head.data(), head.size(), fileSize);
+bool StartsLikePack(const std::vector<uint8_t>& bytes) {
+  return StartsWithPackMagic(bytes.data(), bytes.size());
 }
 
-bool StartsLikePack(const std::string& path) {
-  std::vector<uint8_t> head;
-  uint64_t fileSize = 0;
-  return ReadHead(path, &head, &fileSize) && StartsWithPackMagic(head.data(), head.size());
-}
-
-bool ReadPack(const std::string& path, PackInMemory* pack, std::string* reason) {
-  memset(&pack->table, 0, sizeof pack->table);
-  if (!ReadInputFile(path, &pack->bytes, reason)) return false;
+bool OpenPack(std::vector<uint8_t>&& bytes, PackInMemory* pack, std::string* reason) {
+  pack->bytes = std::move(bytes);
+  pack->entries.clear();
   const PackSource source = MemoryPackSource(pack->bytes.data(), pack->bytes.size());
   int result = ReadPackHead(source, &pack->table);
-  if (result == kPackOk && pack->table.count != 0) {
-    const uint64_t bytes = PackEntriesSize(pack->table);
-    pack->table.entries =
-        bytes <= SIZE_MAX ? static_cast<PackEntry*>(malloc(static_cast<size_t>(bytes))) : nullptr;
-    if (pack->table.entries == nullptr) result = kPackOutOfMemory;
+  if (result == kPackOk) {
+    pack->entries.resize(pack->table.count);
+    pack->table.entries = pack->entries.data();
+    result = ReadPackEntries(source, pack->table);
   }
-  if (result == kPackOk) result = ReadPackEntries(source, pack->table);
   if (result != kPackOk) {
-    ReleasePack(pack);
+    pack->table.count = 0;
+    pack->table.entries = nullptr;
     *reason = PackFailure(result);
   }
   return result == kPackOk;
 }
 
-void ReleasePack(PackInMemory* pack) {
-  free(pack->table.entries);
-  memset(&pack->table, 0, sizeof pack->table);
-  pack->bytes.clear();
-}
-
-bool ReadPackEntry(const PackInMemory& pack, const PackEntry& entry, std::vector<uint8_t>* bytes,
-                   std::string* reason) {
-  bytes->clear();
+bool ReadPackEntry(const PackInMemory& pack, const PackEntry& entry, EntryBytes* bytes, std::string* reason) {
   const PackSource source = MemoryPackSource(pack.bytes.data(), pack.bytes.size());
+  bytes->decoded.clear();
+  bytes->data = StoredPackBytes(source, entry);
+  bytes->size = entry.storedSize;
+  if (bytes->data != nullptr) return true;
   PackEntrySize size;
   int result = MeasurePackEntry(source, entry, &size);
-  uint8_t* data = nullptr;
-  if (result == kPackOk && size.original != 0) {
-    data = size.original <= SIZE_MAX ? static_cast<uint8_t*>(malloc(static_cast<size_t>(size.original)))
-                                     : nullptr;
-    if (data == nullptr) result = kPackOutOfMemory;
-  }
+  if (result == kPackOk && size.original > SIZE_MAX) result = kPackOutOfMemory;
   // A pack in memory needs no working room.
-  if (result == kPackOk)
-    result = DecodePackEntry(source, entry, PackBlock{data, size.original}, PackBlock{nullptr, 0}, nullptr,
-                             nullptr);
-  if (result == kPackOk) bytes->assign(data, data + size.original);
-  free(data);
-  if (result != kPackOk) *reason = EntryFailure(result);
-  return result == kPackOk;
+  if (result == kPackOk) {
+    bytes->decoded.resize(static_cast<size_t>(size.original));
+    result = DecodePackEntry(source, entry, PackBlock{bytes->decoded.data(), size.original},
+                             PackBlock{nullptr, 0}, nullptr, nullptr);
+  }
+  if (result != kPackOk) {
+    bytes->decoded.clear();
+    bytes->size = 0;
+    *reason = EntryFailure(result);
+    return false;
+  }
+  bytes->data = bytes->decoded.data();
+  bytes->size = bytes->decoded.size();
+  return true;
 }
 
 std::string SafeFileName(const PackEntry& entry) {

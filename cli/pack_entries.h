@@ -1,6 +1,7 @@
 // Packs (FPK, PAR, PVA) as inputs of the converter's commands: a pack file
 // read into memory once, its table read by the core's pack reader, and each
-// entry decoded in memory when it is wanted.
+// entry had once when it is wanted: a stored entry where it lies in the
+// pack's bytes, a compressed one decoded into a block of its own.
 #pragma once
 
 #include <stdint.h>
@@ -10,31 +11,40 @@
 
 #include "packs/pack_reader.h"
 
-// Whether the file starts like a pack: one of the three magics and an entry
-// table that is sane as far as its first 2 KB show. Games name their packs
-// freely (PVA packs often .dat), so the extension plays no part.
-bool IsPackFile(const std::string& path);
+// How much of a file tells whether it is a pack: what a host hands over.
+const uint64_t kPackHeadBytes = 2048;
 
-// Whether the file starts with one of the three magics. A file named on the
-// command line that does is read as a pack, so that a damaged one is
-// reported as such.
-bool StartsLikePack(const std::string& path);
+// Whether a file found in a folder is a pack, from its first `headSize`
+// bytes and its size: one of the three magics and an entry table that is
+// sane as far as the head shows. Games name their packs freely (PVA packs
+// often .dat), so the extension plays no part.
+bool IsPackHead(const uint8_t* head, uint64_t headSize, uint64_t fileSize);
+
+// Whether a file named on the command line is read as a pack: it starts
+// with one of the three magics, so that a damaged one is reported as such.
+bool StartsLikePack(const std::vector<uint8_t>& bytes);
 
 // A pack file in memory with its table, whose records are the converter's.
 struct PackInMemory {
   std::vector<uint8_t> bytes;
   PackTable table;
+  std::vector<PackEntry> entries;  // the room the table's records are read into
 };
 
-// Reads the pack at `path` and its whole entry table (release it with
-// ReleasePack). False with the reason for the user.
-bool ReadPack(const std::string& path, PackInMemory* pack, std::string* reason);
-void ReleasePack(PackInMemory* pack);
+// Reads the table of the pack whose bytes are `bytes` (taken over). False
+// with the reason for the user.
+bool OpenPack(std::vector<uint8_t>&& bytes, PackInMemory* pack, std::string* reason);
 
-// The original bytes of one entry, decoded once. False with the reason for
-// the user.
-bool ReadPackEntry(const PackInMemory& pack, const PackEntry& entry, std::vector<uint8_t>* bytes,
-                   std::string* reason);
+// One entry's original bytes: where they lie in the pack for a stored entry,
+// else decoded into `decoded`.
+struct EntryBytes {
+  const uint8_t* data;
+  uint64_t size;
+  std::vector<uint8_t> decoded;
+};
+
+// Has the entry's original bytes. False with the reason for the user.
+bool ReadPackEntry(const PackInMemory& pack, const PackEntry& entry, EntryBytes* bytes, std::string* reason);
 
 // The entry's name made safe as one file name in a folder.
 std::string SafeFileName(const PackEntry& entry);

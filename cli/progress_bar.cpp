@@ -5,6 +5,7 @@
 #include <new>
 
 #include "cli/file_system.h"
+#include "cli/messages.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void ClearProgress() {
 
 void ReportFailure(const std::string& name, const std::string& reason) {
   ClearProgress();
-  WriteStderr("dravello: " + name + ": " + reason + "\n");
+  WriteStderr(FailureLine(name, reason));
 }
 
 void FinishProgress() {

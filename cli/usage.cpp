@@ -45,14 +45,15 @@ std::string Entry(const std::string& head, const char* words, size_t column) {
   return text + "\n";
 }
 
-}  // namespace
-
+// How --help names an option: "-o, --output OUT", "    --icons".
 std::string OptionNames(const OptionRow& row) {
   std::string names = row.shortName != nullptr ? std::string(row.shortName) + ", " : std::string("    ");
   names += row.longName;
   if (row.value != nullptr) names += std::string(" ") + row.value;
   return names;
 }
+
+}  // namespace
 
 std::string UsageText() {
   std::string text;

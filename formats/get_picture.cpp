@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "formats/bitmap_header.h"
 #include "formats/convert_picture.h"
 #include "formats/module_records.h"
 #include "formats/probe_image.h"
@@ -13,31 +14,9 @@
 
 namespace {
 
-void StoreLittle32(uint8_t* p, uint32_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-  p[2] = static_cast<uint8_t>(value >> 16);
-  p[3] = static_cast<uint8_t>(value >> 24);
-}
-
-void StoreLittle16(uint8_t* p, uint16_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
-
-// BITMAPINFOHEADER, then the palette; the block is zero-filled, so the
-// fields left out stay 0.
+// BITMAPINFOHEADER, then the palette.
 void FillBitmapInfo(uint8_t* info, const PictureDescription& picture, const RgbQuad* palette) {
-  const uint32_t width = static_cast<uint32_t>(picture.width);
-  const uint32_t height = static_cast<uint32_t>(picture.height);
-  StoreLittle32(info + 0, kBitmapInfoHeaderSize);
-  StoreLittle32(info + 4, width);
-  StoreLittle32(info + 8, height);
-  StoreLittle16(info + 12, 1);  // planes
-  StoreLittle16(info + 14, 8);  // bits per pixel
-  StoreLittle32(info + 16, 0);  // BI_RGB
-  StoreLittle32(info + 20, ((width + 3) & ~3u) * height);
-  StoreLittle32(info + 32, kPaletteEntries);
+  WriteBitmapHeader(info, static_cast<uint32_t>(picture.width), static_cast<uint32_t>(picture.height));
   memcpy(info + kBitmapInfoHeaderSize, palette, sizeof(RgbQuad) * kPaletteEntries);
 }
 

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include "formats/little_endian.h"
 #include "packs/code_page_932.h"
 #include "packs/lzss_decode.h"
 #include "packs/pack_progress.h"
@@ -20,12 +21,6 @@ const uint64_t kPvaBlockHeadSize = 8;  // original size and CRC-32
 const uint64_t kParSizeWordSize = 4;   // original size before a compressed stream
 // How many table records are read at a time.
 const int kRecordsAtOnce = 128;
-
-uint32_t Word32(const uint8_t* bytes) {
-  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-uint16_t Word16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
 
 bool KindOfMagic(const uint8_t* head, PackKind* kind) {
   if (memcmp(head, "KAPF", 4) == 0) {
@@ -76,8 +71,8 @@ int EntryOfRecord(const PackSource& source, PackKind kind, const uint8_t* record
     entry->method = MethodOfByte(record[kPackNameBytes - 1]);
     if (entry->method != PackStored) entry->name[kPackNameBytes - 1] = 0;
   }
-  entry->offset = Word32(record + 16);
-  entry->storedSize = Word32(record + 20);
+  entry->offset = ReadLittle32(record + 16);
+  entry->storedSize = ReadLittle32(record + 20);
   if (!DataFit(entry->offset, entry->storedSize, tableEnd, source.size)) return kPackBroken;
 
   if (entry->method == PackStored) {
@@ -86,14 +81,14 @@ int EntryOfRecord(const PackSource& source, PackKind kind, const uint8_t* record
     uint8_t size[kParSizeWordSize];
     if (entry->storedSize >= kParSizeWordSize) {
       if (!ReadExactly(source, entry->offset, size, sizeof size)) return kPackCannotRead;
-      entry->originalSize = Word32(size);
+      entry->originalSize = ReadLittle32(size);
     }
   } else if (entry->method == PackPvaBlock) {
     uint8_t head[kPvaHeaderSize + kPvaBlockHeadSize];
     if (entry->storedSize >= sizeof head) {
       if (!ReadExactly(source, entry->offset, head, sizeof head)) return kPackCannotRead;
-      entry->originalSize = Word32(head + kPvaHeaderSize);
-      entry->crc = Word32(head + kPvaHeaderSize + 4);
+      entry->originalSize = ReadLittle32(head + kPvaHeaderSize);
+      entry->crc = ReadLittle32(head + kPvaHeaderSize + 4);
     }
   }
   return kPackOk;
@@ -124,12 +119,13 @@ int DecodePva(const uint8_t* stored, uint64_t storedSize, uint8_t* out, uint64_t
               PackProgressReport& progress) {
   const uint64_t blockSize = storedSize - kPvaHeaderSize;
   const uint8_t* block = stored + kPvaHeaderSize;
-  if (Word16(stored) != 0x0258 || Word16(stored + 2) != kPvaHeaderSize || Word32(stored + 16) != blockSize)
+  if (ReadLittle16(stored) != 0x0258 || ReadLittle16(stored + 2) != kPvaHeaderSize ||
+      ReadLittle32(stored + 16) != blockSize)
     return kPackBroken;
-  if (crc32_z(0, block, static_cast<size_t>(blockSize)) != Word32(stored + 20)) return kPackBroken;
+  if (crc32_z(0, block, static_cast<size_t>(blockSize)) != ReadLittle32(stored + 20)) return kPackBroken;
   int result = InflateZlib(block + kPvaBlockHeadSize, blockSize - kPvaBlockHeadSize, out, outSize, progress);
   if (result != kPackOk) return result;
-  if (crc32_z(0, out, static_cast<size_t>(outSize)) != Word32(block + 4)) return kPackBroken;
+  if (crc32_z(0, out, static_cast<size_t>(outSize)) != ReadLittle32(block + 4)) return kPackBroken;
   return kPackOk;
 }
 
@@ -167,7 +163,7 @@ int DeclaredOriginalSize(const PackSource& source, const PackEntry& entry, uint6
   }
   uint8_t word[4];
   if (!ReadExactly(source, at, word, sizeof word)) return kPackCannotRead;
-  *size = Word32(word);
+  *size = ReadLittle32(word);
   return kPackOk;
 }
 
@@ -195,14 +191,14 @@ bool LooksLikePack(const uint8_t* head, uint64_t headSize, uint64_t totalSize) {
   if (head == nullptr || headSize < uint64_t(kPackHeadSize) || !KindOfMagic(head, &kind)) return false;
   if (totalSize != 0 && totalSize < headSize) headSize = totalSize;
   const uint64_t packSize = totalSize != 0 ? totalSize : kLargestPack;
-  const uint64_t count = Word32(head + 4);
+  const uint64_t count = ReadLittle32(head + 4);
   const uint64_t tableEnd = TableEnd(count);
   if (tableEnd > packSize) return false;
   // The records that lie within the head must point after the table and
   // within the pack.
   for (uint64_t i = 0; i < count && TableEnd(i + 1) <= headSize; ++i) {
     const uint8_t* record = head + TableEnd(i) + 16;
-    if (!DataFit(Word32(record), Word32(record + 4), tableEnd, packSize)) return false;
+    if (!DataFit(ReadLittle32(record), ReadLittle32(record + 4), tableEnd, packSize)) return false;
   }
   return true;
 }
@@ -216,7 +212,7 @@ int ReadPackHead(const PackSource& source, PackTable* table) {
   PackKind kind;
   if (!KindOfMagic(head, &kind)) return kPackNotAPack;
   if (headSize < sizeof head) return kPackBroken;  // a magic and no count
-  const uint64_t count = Word32(head + 4);
+  const uint64_t count = ReadLittle32(head + 4);
   if (TableEnd(count) > source.size) return kPackBroken;  // the table does not fit
   table->kind = kind;
   table->count = static_cast<uint32_t>(count);

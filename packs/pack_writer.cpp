@@ -5,6 +5,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include "formats/little_endian.h"
 #include "packs/code_page_932.h"
 #include "packs/lzss_encode.h"
 #include "packs/working_memory.h"
@@ -14,10 +15,6 @@ namespace {
 const uint64_t kLargestWord = 0xFFFFFFFFu;
 const uint64_t kSizeWord = 4;  // the original size before a compressed stream
 const int kPackerWindowBits = 10;
-
-void PutWord(uint8_t* at, uint64_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 uint64_t RoundUpTo4(uint64_t value) { return (value + 3) & ~uint64_t(3); }
 
@@ -47,7 +44,7 @@ int CompressedPayload(const uint8_t* data, uint64_t size, PackMethod method, Pac
     GiveBackWorkingMemory(owned);
     return result;
   }
-  PutWord(owned, size);
+  StoreLittle32(owned, static_cast<uint32_t>(size));
   payload->method = method;
   payload->bytes = owned;
   payload->size = kSizeWord + streamSize;
@@ -182,7 +179,7 @@ int WritePack(PackKind kind, const PackWriteEntry* entries, uint64_t count, uint
   if (out == nullptr || outSize < size) return kPackWriteBufferTooSmall;
   memset(out, 0, static_cast<size_t>(size));
   memcpy(out, kind == PackFpk ? "KAPF" : "CRAP", 4);
-  PutWord(out + 4, count);
+  StoreLittle32(out + 4, static_cast<uint32_t>(count));
   uint64_t end = kPackHeadSize + uint64_t(kPackEntrySize) * count;
   for (uint64_t i = 0; i < count; ++i) {
     const PackPayload& payload = *entries[i].payload;
@@ -190,8 +187,8 @@ int WritePack(PackKind kind, const PackWriteEntry* entries, uint64_t count, uint
     memcpy(record, entries[i].name, static_cast<size_t>(entries[i].nameLength));
     if (payload.method != PackStored) record[kPackNameBytes - 1] = MethodByte(payload.method);
     const uint64_t offset = RoundUpTo4(end);
-    PutWord(record + 16, offset);
-    PutWord(record + 20, payload.size);
+    StoreLittle32(record + 16, static_cast<uint32_t>(offset));
+    StoreLittle32(record + 20, static_cast<uint32_t>(payload.size));
     if (payload.size != 0) memcpy(out + offset, payload.bytes, static_cast<size_t>(payload.size));
     end = offset + payload.size;
   }

@@ -3,13 +3,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "formats/bitmap_header.h"
+
 namespace {
 
-const uint64_t kFileHeaderBytes = 14;
-
-void PutLittle(uint8_t* out, uint64_t value, int count) {
-  for (int i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
+const uint64_t kFileHeaderBytes = kBitmapFileHeaderBytes;
 
 bool WriteAll(FILE* file, const void* data, uint64_t size) {
   return size == 0 || fwrite(data, 1, static_cast<size_t>(size), file) == size;
@@ -45,10 +43,10 @@ bool WriteLockedDib(const char* path, const uint8_t* info, uint64_t infoSize, co
     return false;
   }
 
-  uint8_t fileHeader[kFileHeaderBytes] = {'B', 'M'};
+  uint8_t fileHeader[kFileHeaderBytes];
   const uint64_t fileBytes = kFileHeaderBytes + headerBytes + imageBytes;
-  PutLittle(fileHeader + 2, fileBytes, 4);
-  PutLittle(fileHeader + 10, kFileHeaderBytes + headerBytes, 4);  // offset of the pixels
+  WriteBitmapFileHeader(fileHeader, static_cast<uint32_t>(fileBytes),
+                        static_cast<uint32_t>(kFileHeaderBytes + headerBytes));
 
   FILE* file = fopen(path, "wb");
   if (file == nullptr) {

@@ -32,11 +32,11 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Two clones, two builds.
+# Two clones, two builds (the Debian packages are the desktop stage's).
 for clone in first second-clone; do
   echo "--- release in $work/$clone ---"
   if ! { git clone -q --no-checkout "$repo" "$work/$clone" && git -C "$work/$clone" checkout -q --detach "$commit" &&
-    bash "$work/$clone/tools/release.sh" "$work/$clone-dist"; }; then
+    DRAVELLO_RELEASE_DEBS=no bash "$work/$clone/tools/release.sh" "$work/$clone-dist"; }; then
     echo "FAIL: tools/release.sh in $work/$clone"
     exit 1
   fi
