@@ -104,8 +104,9 @@ inline GamePicture TitleScreen() {
   return p;
 }
 
-inline GamePicture TiledField() {
-  GamePicture p = Blank("field.pgd", 160, 80, 2);
+// A field of 8 x 8 tiles of six kinds, runs of one kind broken at random.
+inline GamePicture TiledField(const std::string& name, int width, int height) {
+  GamePicture p = Blank(name, width, height, 2);
   Random random{2};
   uint8_t tiles[6][8][8];
   for (int t = 0; t < 6; ++t)
@@ -135,14 +136,16 @@ inline GamePicture TiledField() {
         tiles[t][y][x] = static_cast<uint8_t>(level);
       }
   int tile = 0;
-  for (int ty = 0; ty < 10; ++ty)
-    for (int tx = 0; tx < 20; ++tx) {
+  for (int ty = 0; ty < height / 8; ++ty)
+    for (int tx = 0; tx < width / 8; ++tx) {
       if (random.Below(3) == 0) tile = random.Below(6);
       for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) Set(p, tx * 8 + x, ty * 8 + y, tiles[tile][y][x]);
     }
   return p;
 }
+
+inline GamePicture TiledField() { return TiledField("field.pgd", 160, 80); }
 
 inline GamePicture MaskedPortrait() {
   GamePicture p = Blank("portrait.pgd", 64, 80, 2);
@@ -170,24 +173,29 @@ inline GamePicture MaskedPortrait() {
 }
 
 // A smooth scene turned into four levels by error diffusion, as a converted
-// photograph is.
-inline GamePicture DitheredPhoto() {
-  GamePicture p = Blank("photo.pgd", 128, 88, 2);
-  std::vector<double> value(static_cast<size_t>(128) * 88);
-  for (int y = 0; y < 88; ++y)
-    for (int x = 0; x < 128; ++x)
-      value[static_cast<size_t>(y) * 128 + x] =
-          1.5 + 0.9 * sin(x / 11.0) * cos(y / 7.0) + 0.6 * sin((x + 2 * y) / 23.0);
-  for (int y = 0; y < 88; ++y)
-    for (int x = 0; x < 128; ++x) {
-      const double old = value[static_cast<size_t>(y) * 128 + x];
+// photograph is: the scene's shapes scaled to the picture's size, with
+// `grain` of random noise (a photograph's own) added before dithering.
+inline GamePicture DitheredPhoto(const std::string& name, int width, int height, double grain) {
+  GamePicture p = Blank(name, width, height, 2);
+  Random random{5};
+  const double sx = width / 128.0, sy = height / 88.0;
+  std::vector<float> value(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      value[static_cast<size_t>(y) * width + x] = static_cast<float>(
+          1.5 + 0.9 * sin(x / (11.0 * sx)) * cos(y / (7.0 * sy)) + 0.6 * sin((x / sx + 2 * y / sy) / 23.0) +
+          (grain > 0 ? grain * (random.Below(1024) / 1023.0 - 0.5) : 0.0));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const double old = value[static_cast<size_t>(y) * width + x];
       int level = static_cast<int>(old + 0.5);
       level = level < 0 ? 0 : level > 3 ? 3 : level;
       Set(p, x, y, level);
       const double error = old - level;
       auto spread = [&](int dx, int dy, double share) {
         const int nx = x + dx, ny = y + dy;
-        if (nx >= 0 && nx < 128 && ny < 88) value[static_cast<size_t>(ny) * 128 + nx] += error * share;
+        if (nx >= 0 && nx < width && ny < height)
+          value[static_cast<size_t>(ny) * width + nx] += static_cast<float>(error * share);
       };
       spread(1, 0, 7 / 16.0);
       spread(-1, 1, 3 / 16.0);
@@ -196,6 +204,8 @@ inline GamePicture DitheredPhoto() {
     }
   return p;
 }
+
+inline GamePicture DitheredPhoto() { return DitheredPhoto("photo.pgd", 128, 88, 0); }
 
 inline GamePicture TextPage() {
   GamePicture p = Blank("message.pgd", 128, 88, 1);
@@ -240,6 +250,21 @@ inline GamePicture Icon() {
 inline std::vector<GamePicture> GamePictures() {
   using namespace game_pictures;
   return {TitleScreen(), TiledField(), MaskedPortrait(), DitheredPhoto(), TextPage(), SpriteStrip(), Icon()};
+}
+
+// Pictures of the largest size a PGD holds in practice, 4096 x 4096, for
+// timing: random levels; a dithered photograph with 3 % of its pixels,
+// scattered at random, transparent; a tiled field.
+inline std::vector<GamePicture> LargePictures() {
+  using namespace game_pictures;
+  const int side = 4096;
+  GamePicture noise = Blank("random.pgd", side, side, 2);
+  Random random{6};
+  for (uint8_t& level : noise.levels) level = static_cast<uint8_t>(random.Next() >> 22);
+  GamePicture photo = DitheredPhoto("photo.pgd", side, side, 0.5);
+  photo.masked = true;
+  for (uint8_t& shown : photo.shown) shown = random.Below(100) < 3 ? 0 : 1;
+  return {noise, photo, TiledField("field.pgd", side, side)};
 }
 
 // The picture as the bytes of its file.

@@ -1,13 +1,17 @@
-// Writes the synthesised game pictures into a folder, for measuring the
-// converter's output against other PNG writers; with --pack, a PAR pack of
-// 30 of them instead (LZSS and zlib entries in turn, like a game's), for
-// timing the converter per picture.
+// Writes the synthesised game pictures and the sample pictures (named
+// sample-*) into a folder, for measuring the converter's output against other
+// PNG writers; with --large, the three 4096 x 4096 pictures of
+// LargePictures() instead; with --pack, a PAR pack of 30 game pictures
+// (LZSS and zlib entries in turn, like a game's), for timing the converter
+// per picture.
 //   make_game_pictures FOLDER
+//   make_game_pictures --large FOLDER
 //   make_game_pictures --pack FILE
 #include <stdio.h>
 #include <string.h>
 
 #include "bench/game_pictures.h"
+#include "testhost/sample_pictures.h"
 #include "tests/fixtures/pack_builder.h"
 
 namespace {
@@ -35,12 +39,21 @@ int main(int argc, char** argv) {
     }
     return WriteFile(argv[2], BuildPack(PackPar, files)) ? 0 : 1;
   }
+  if (argc == 3 && strcmp(argv[1], "--large") == 0) {
+    for (const GamePicture& picture : LargePictures()) {
+      if (!WriteFile(std::string(argv[2]) + "/" + picture.name, GamePictureFile(picture))) return 1;
+    }
+    return 0;
+  }
   if (argc != 2) {
-    fprintf(stderr, "usage: make_game_pictures FOLDER | --pack FILE\n");
+    fprintf(stderr, "usage: make_game_pictures FOLDER | --large FOLDER | --pack FILE\n");
     return 2;
   }
   for (const GamePicture& picture : GamePictures()) {
     if (!WriteFile(std::string(argv[1]) + "/" + picture.name, GamePictureFile(picture))) return 1;
+  }
+  for (const SamplePicture& picture : BuildSamplePictures()) {
+    if (!WriteFile(std::string(argv[1]) + "/sample-" + picture.fileName, picture.bytes)) return 1;
   }
   return 0;
 }

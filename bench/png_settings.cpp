@@ -1,87 +1,68 @@
-// The figures behind the converter's PNG compression: every combination of
-// libpng's row filters and zlib's levels and strategies, run through the
-// converter's own encoder, on the game pictures of bench/game_pictures.h
-// (file sizes) and on 4096 x 4096 random 2-bit pixels (time and size).
-// Beside them, what EncodePng itself writes.
-//   png_settings
-#include <png.h>
+// The figures behind the converter's PNG compression: every level of
+// libdeflate, in one piece and the slowest ones in pieces, run through the
+// converter's own encoder, on the small pictures (the game pictures of
+// bench/game_pictures.h and the sample pictures: file sizes) and on the
+// three 4096 x 4096 pictures of LargePictures() (time and size, the pieces
+// one after the other). Beside them, what EncodePng itself writes.
+//   png_settings [RUNS]   (the large pictures' times: the fastest of RUNS, default 1)
 #include <stdio.h>
-#include <string.h>
-#include <zlib.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/game_pictures.h"
+#include "formats/picture_decoder.h"
 #include "png/png_file.h"
+#include "testhost/sample_pictures.h"
 
 namespace {
 
-// A picture as the converter holds it after decoding: one palette index a
-// pixel, top row first, and a palette of the grey levels and green.
+// A picture as the converter holds it after decoding: its description and
+// one palette index a pixel, top row first.
 struct HeldPicture {
-  PictureColour palette[kPictureColourCount];
+  std::string name;
+  Bytes file;
+  PictureDescription description;
   std::vector<uint8_t> pixels;
   PalettePicture picture;
 };
 
-void Hold(HeldPicture* held, int width, int height, int usedEntries, const std::vector<uint8_t>& topDown) {
-  memset(held->palette, 0, sizeof held->palette);
-  const uint8_t greys[4] = {255, 170, 85, 0};
-  for (int entry = 0; entry < 4; ++entry) {
-    const uint8_t level = usedEntries == 2 ? (entry ? 0 : 255) : greys[entry];
-    held->palette[entry] = PictureColour{level, level, level, 255};
+// Decodes `file` as the converter does, with the default settings, icons
+// and sprites recognised.
+HeldPicture Hold(const std::string& name, const Bytes& file) {
+  HeldPicture held;
+  held.name = name;
+  held.file = file;
+  const PictureSettings settings = {0x00FF00u, true, true};
+  held.description =
+      DescribePicture(held.file.data(), held.file.size(), held.file.size(), kSizeOfWholeInput, settings);
+  if (held.description.result != kPictureOk) {
+    fprintf(stderr, "png_settings: %s is not recognised\n", name.c_str());
+    exit(1);
   }
-  held->palette[kTransparentIndex].green = 255;
-  held->pixels = topDown;
-  held->picture = PalettePicture{
-      width, height, usedEntries, held->palette, held->pixels.data(), uint64_t(width), kRowsTopDown};
-}
-
-void HoldGamePicture(HeldPicture* held, const GamePicture& p) {
-  const bool transparent = p.masked || p.sprite;
-  const int top = p.depth == 1 ? 1 : 3;
-  std::vector<uint8_t> indices(p.levels.size());
-  for (size_t i = 0; i < indices.size(); ++i) indices[i] = p.shown[i] ? top - p.levels[i] : kTransparentIndex;
-  Hold(held, p.width, p.height, p.depth == 1 ? 2 : transparent ? 5 : 4, indices);
-}
-
-const char* FilterName(int filters) {
-  switch (filters) {
-    case PNG_FILTER_NONE:
-      return "none";
-    case PNG_FILTER_SUB:
-      return "sub";
-    case PNG_FILTER_UP:
-      return "up";
-    case PNG_FILTER_AVG:
-      return "avg";
-    case PNG_FILTER_PAETH:
-      return "paeth";
+  const PictureDescription& d = held.description;
+  held.pixels.resize(static_cast<size_t>(d.width) * static_cast<size_t>(d.height));
+  const PictureRows rows = {held.pixels.data(), static_cast<uint64_t>(d.width), kRowsTopDown};
+  if (ConvertPicturePixels(d, held.file.data(), held.file.size(), true, rows, nullptr, nullptr) !=
+      kPictureOk) {
+    fprintf(stderr, "png_settings: %s does not convert\n", name.c_str());
+    exit(1);
   }
-  return "all";
+  held.picture = PalettePicture{d.width,           d.height,    d.usedEntries, d.palette, held.pixels.data(),
+                                uint64_t(d.width), kRowsTopDown};
+  return held;
 }
 
-const char* StrategyName(int strategy) {
-  switch (strategy) {
-    case Z_FILTERED:
-      return "filtered";
-    case Z_HUFFMAN_ONLY:
-      return "huffman";
-    case Z_RLE:
-      return "rle";
-  }
-  return "default";
-}
-
-// Size of one encoding; with `milliseconds`, the fastest of three runs.
-size_t Encode(const PalettePicture& picture, const PngCompression* compression, double* milliseconds) {
+// Size of one encoding (null `compression`: EncodePng's own choice); with
+// `milliseconds`, the fastest of `runs`.
+size_t Encode(const PalettePicture& picture, const PngCompression* compression, int runs,
+              double* milliseconds) {
   size_t size = 0;
   double fastest = 1e300;
-  for (int run = 0; run < (milliseconds != nullptr ? 3 : 1); ++run) {
+  for (int run = 0; run < runs; ++run) {
     std::vector<uint8_t> out;
     std::string reason;
     const auto start = std::chrono::steady_clock::now();
@@ -102,58 +83,55 @@ size_t Encode(const PalettePicture& picture, const PngCompression* compression, 
 
 }  // namespace
 
-int main() {
-  const std::vector<GamePicture> games = GamePictures();
-  std::vector<HeldPicture> held(games.size());
-  for (size_t i = 0; i < games.size(); ++i) HoldGamePicture(&held[i], games[i]);
-  HeldPicture random;
-  {
-    std::mt19937 generator(1);
-    std::vector<uint8_t> indices(static_cast<size_t>(4096) * 4096);
-    for (uint8_t& index : indices) index = static_cast<uint8_t>(generator() >> 30);
-    Hold(&random, 4096, 4096, 4, indices);
-  }
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
+  std::vector<HeldPicture> small;
+  for (const GamePicture& p : GamePictures()) small.push_back(Hold(p.name, GamePictureFile(p)));
+  for (const SamplePicture& p : BuildSamplePictures()) small.push_back(Hold("sample-" + p.fileName, p.bytes));
+  std::vector<HeldPicture> large;
+  for (const GamePicture& p : LargePictures()) large.push_back(Hold(p.name, GamePictureFile(p)));
 
   std::vector<PngCompression> settings;
-  for (int filters :
-       {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH, PNG_ALL_FILTERS})
-    for (int level : {1, 6, 9})
-      for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE})
-        settings.push_back({filters, level, strategy});
+  for (int level = 1; level <= 12; ++level) settings.push_back({level, 0});
+  for (uint64_t piece : {256u << 10, 1u << 20})
+    for (int level = 10; level <= 12; ++level) settings.push_back({level, piece});
 
-  // Sizes of every picture under every setting, and the best each picture got.
-  std::vector<std::vector<size_t>> sizes(settings.size());
-  std::vector<size_t> best(games.size(), SIZE_MAX);
-  for (size_t s = 0; s < settings.size(); ++s)
-    for (size_t i = 0; i < games.size(); ++i) {
-      sizes[s].push_back(Encode(held[i].picture, &settings[s], nullptr));
+  // Sizes of every small picture under every setting (the last: EncodePng's
+  // choice), and the best each got.
+  std::vector<std::vector<size_t>> sizes(settings.size() + 1);
+  std::vector<size_t> best(small.size(), SIZE_MAX);
+  for (size_t s = 0; s <= settings.size(); ++s)
+    for (size_t i = 0; i < small.size(); ++i) {
+      sizes[s].push_back(Encode(small[i].picture, s < settings.size() ? &settings[s] : nullptr, 1, nullptr));
       best[i] = std::min(best[i], sizes[s][i]);
     }
 
-  printf(
-      "setting                  game pictures: bytes, worst against the best   random 4096 x 4096: ms, "
-      "bytes\n");
-  auto row = [&](const char* label, const std::vector<size_t>& pictureSizes, double ms, size_t randomSize) {
+  printf("%-26s %-30s", "setting", "small pictures: bytes, worst");
+  for (const HeldPicture& h : large) printf("  %-24s", (h.name + " 4096 x 4096").c_str());
+  printf("\n%-26s %-30s", "", "against the best setting");
+  for (size_t i = 0; i < large.size(); ++i) printf("  %10s %13s", "ms", "bytes");
+  printf("\n");
+  for (size_t s = 0; s <= settings.size(); ++s) {
     size_t total = 0;
     double worst = 0;
-    for (size_t i = 0; i < games.size(); ++i) {
-      total += pictureSizes[i];
-      worst = std::max(worst, static_cast<double>(pictureSizes[i]) / best[i] - 1);
+    for (size_t i = 0; i < small.size(); ++i) {
+      total += sizes[s][i];
+      worst = std::max(worst, static_cast<double>(sizes[s][i]) / best[i] - 1);
     }
-    printf("%-24s %8zu  %+7.2f %%                               %8.1f  %9zu\n", label, total, worst * 100, ms,
-           randomSize);
-  };
-  for (size_t s = 0; s < settings.size(); ++s) {
-    double ms = 0;
-    const size_t randomSize = Encode(random.picture, &settings[s], &ms);
-    const std::string label = std::string(FilterName(settings[s].filters)) + " L" +
-                              std::to_string(settings[s].level) + " " + StrategyName(settings[s].strategy);
-    row(label.c_str(), sizes[s], ms, randomSize);
+    std::string label = "the converter's choice";
+    if (s < settings.size()) {
+      label = "libdeflate " + std::to_string(settings[s].level);
+      if (settings[s].pieceBytes != 0)
+        label += ", " + std::to_string(settings[s].pieceBytes >> 10) + " KiB pieces";
+    }
+    printf("%-26s %8zu  %+7.2f %%            ", label.c_str(), total, worst * 100);
+    for (const HeldPicture& h : large) {
+      double ms = 0;
+      const size_t size = Encode(h.picture, s < settings.size() ? &settings[s] : nullptr, runs, &ms);
+      printf("  %10.1f %13zu", ms, size);
+    }
+    printf("\n");
+    fflush(stdout);
   }
-  std::vector<size_t> chosen;
-  for (const HeldPicture& h : held) chosen.push_back(Encode(h.picture, nullptr, nullptr));
-  double ms = 0;
-  const size_t randomSize = Encode(random.picture, nullptr, &ms);
-  row("the converter's choice", chosen, ms, randomSize);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "cli/messages.h"
 #include "cli/output_names.h"
 #include "cli/pack_entries.h"
+#include "cli/parallel_jobs.h"
 #include "cli/progress_bar.h"
 #include "png/png_file.h"
 
@@ -87,7 +88,8 @@ WriteOutcome ConvertOne(const ConvertItem& item, const CliOptions& options, Outp
     return write(pieces, 2);
   }
   std::vector<uint8_t> png;
-  if (!EncodePng(PalettePictureOf(picture), options.transparentPng, &png, reason)) return kOutputFailed;
+  if (!EncodePng(PalettePictureOf(picture), options.transparentPng, &png, reason, RunJobsOnCores))
+    return kOutputFailed;
   const OutputPiece piece = {png.data(), png.size()};
   return write(&piece, 1);
 }

@@ -28,11 +28,20 @@ add_library(dravello_image_plugin STATIC ${DRAVELLO_IMAGE_PLUGIN_SOURCES})
 target_compile_options(dravello_image_plugin PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
 target_link_libraries(dravello_image_plugin PUBLIC dravello_core dravello_platform)
 
-# The PNG writer, for the converter and the benchmarks that measure it, and
-# the artwork readers of encode.
+# The PNG writer, for the converter and the benchmarks that measure it, over
+# Debian's libdeflate (libdeflate-dev).
+find_path(DRAVELLO_DEFLATE_INCLUDE libdeflate.h)
+find_library(DRAVELLO_DEFLATE_LIBRARY deflate)
+if(DRAVELLO_DEFLATE_INCLUDE AND DRAVELLO_DEFLATE_LIBRARY)
+  add_library(Deflate::Deflate UNKNOWN IMPORTED)
+  set_target_properties(Deflate::Deflate PROPERTIES IMPORTED_LOCATION ${DRAVELLO_DEFLATE_LIBRARY}
+                                                    INTERFACE_INCLUDE_DIRECTORIES ${DRAVELLO_DEFLATE_INCLUDE})
+  add_subdirectory(${PROJECT_SOURCE_DIR}/png ${PROJECT_BINARY_DIR}/png)
+endif()
+
+# The artwork readers of encode, over libpng, for the converter.
 find_package(PNG)
 if(PNG_FOUND)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/png ${PROJECT_BINARY_DIR}/png)
   add_subdirectory(${PROJECT_SOURCE_DIR}/artwork ${PROJECT_BINARY_DIR}/artwork)
 endif()
 

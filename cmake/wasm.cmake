@@ -1,13 +1,16 @@
 # The WebAssembly build (emcmake cmake): the core and the web page's
-# bindings. Debian builds neither zlib nor libpng for WebAssembly, so both are
-# compiled here from Debian's source packages, which tools/web.sh unpacks
-# (tools/debian-source.sh) and names with the two variables below.
+# bindings. Debian builds neither zlib, libpng nor libdeflate for
+# WebAssembly, so they are compiled here from Debian's source packages, which
+# tools/web.sh unpacks (tools/debian-source.sh) and names with the variables
+# below.
 
 set(DRAVELLO_WASM_ZLIB_SOURCE "" CACHE PATH "zlib's unpacked source package")
 set(DRAVELLO_WASM_PNG_SOURCE "" CACHE PATH "libpng's unpacked source package")
-if(NOT EXISTS "${DRAVELLO_WASM_ZLIB_SOURCE}/zlib.h" OR NOT EXISTS "${DRAVELLO_WASM_PNG_SOURCE}/png.h")
-  message(FATAL_ERROR "Set DRAVELLO_WASM_ZLIB_SOURCE and DRAVELLO_WASM_PNG_SOURCE to the unpacked sources "
-                      "(tools/web.sh does)")
+set(DRAVELLO_WASM_DEFLATE_SOURCE "" CACHE PATH "libdeflate's unpacked source package")
+if(NOT EXISTS "${DRAVELLO_WASM_ZLIB_SOURCE}/zlib.h" OR NOT EXISTS "${DRAVELLO_WASM_PNG_SOURCE}/png.h"
+   OR NOT EXISTS "${DRAVELLO_WASM_DEFLATE_SOURCE}/libdeflate.h")
+  message(FATAL_ERROR "Set DRAVELLO_WASM_ZLIB_SOURCE, DRAVELLO_WASM_PNG_SOURCE and DRAVELLO_WASM_DEFLATE_SOURCE "
+                      "to the unpacked sources (tools/web.sh does)")
 endif()
 
 
@@ -37,6 +40,15 @@ target_include_directories(dravello_wasm_png PUBLIC ${png_dir} ${CMAKE_CURRENT_B
 target_compile_options(dravello_wasm_png PRIVATE -w)
 target_link_libraries(dravello_wasm_png PUBLIC ZLIB::ZLIB)
 add_library(PNG::PNG ALIAS dravello_wasm_png)
+
+# libdeflate's compressor and checksums, which the PNG writer takes.
+set(deflate_dir ${DRAVELLO_WASM_DEFLATE_SOURCE})
+add_library(dravello_wasm_deflate STATIC
+  ${deflate_dir}/lib/deflate_compress.c ${deflate_dir}/lib/adler32.c ${deflate_dir}/lib/crc32.c
+  ${deflate_dir}/lib/utils.c)
+target_include_directories(dravello_wasm_deflate PUBLIC ${deflate_dir})
+target_compile_options(dravello_wasm_deflate PRIVATE -w)
+add_library(Deflate::Deflate ALIAS dravello_wasm_deflate)
 
 add_library(dravello_platform STATIC ${PROJECT_SOURCE_DIR}/platform/platform_posix.cpp)
 target_include_directories(dravello_platform PUBLIC ${PROJECT_SOURCE_DIR})

@@ -19,10 +19,18 @@ target_include_directories(dravello_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(dravello_core PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
 target_link_libraries(dravello_core PUBLIC ${DRAVELLO_STATIC_ZLIB})
 
+# The platform layer as a library of its own, as the native build has it, for
+# what links it through another library (the thumbnail maker under the WIC
+# DLL).
+add_library(dravello_platform STATIC ${PROJECT_SOURCE_DIR}/platform/platform_win32.cpp)
+target_include_directories(dravello_platform PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(dravello_platform PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
+
 add_library(dravello_plugin SHARED
   ${DRAVELLO_IMAGE_PLUGIN_SOURCES}
   ${PROJECT_SOURCE_DIR}/platform/platform_win32.cpp
   ${PROJECT_SOURCE_DIR}/settings/settings_store.cpp
+  ${PROJECT_SOURCE_DIR}/settings/stored_settings.cpp
   ${PROJECT_SOURCE_DIR}/settings/settings_dialog.cpp
   ${PROJECT_SOURCE_DIR}/settings/settings_dialog_swatch.cpp
   ${PROJECT_SOURCE_DIR}/settings/settings_dialog_notice.cpp
@@ -38,13 +46,17 @@ else()
 endif()
 math(EXPR DRAVELLO_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
 
-# dravello_plugin_dll(TARGET NAME): a plug-in DLL as hosts load it, NAME.spi
-# or NAME.sph in the build folder.
+# dravello_plugin_dll(TARGET NAME [SUFFIX]): a plug-in DLL as hosts load it,
+# NAME.spi or NAME.sph (or NAME with SUFFIX) in the build folder.
 function(dravello_plugin_dll target name)
+  set(suffix ${DRAVELLO_PLUGIN_SUFFIX})
+  if(ARGC GREATER 2)
+    set(suffix ${ARGV2})
+  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${DRAVELLO_LIBRARY_FLAGS})
   set_target_properties(${target} PROPERTIES
-    OUTPUT_NAME ${name} PREFIX "" SUFFIX ${DRAVELLO_PLUGIN_SUFFIX}
+    OUTPUT_NAME ${name} PREFIX "" SUFFIX ${suffix}
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   # No runtime DLLs beside the plug-in: the C and C++ runtimes are linked in.
   target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at)
@@ -81,35 +93,43 @@ dravello_add_version_info(dravello_pack_plugin "DravelloPack${DRAVELLO_PLUGIN_SU
 
 # The command-line converter, dravello.exe (dravello32.exe in the 32-bit
 # build): the same cli/ sources as the native program, linked statically
-# with libpng and zlib so that it runs alone. libpng comes from
-# tools/mingw-libpng.sh (Debian has no libpng for MinGW); the entries below
-# let png/'s PNG::PNG be it, with the static zlib.
-set(DRAVELLO_MINGW_LIBPNG "" CACHE PATH "libpng built for this target by tools/mingw-libpng.sh")
-if(NOT DRAVELLO_MINGW_LIBPNG)
-  if(DEFINED ENV{DRAVELLO_LIBPNG_CACHE})
-    set(DRAVELLO_MINGW_LIBPNG $ENV{DRAVELLO_LIBPNG_CACHE}/${CMAKE_SYSTEM_PROCESSOR})
+# with libpng, libdeflate and zlib so that it runs alone. libpng and
+# libdeflate come from tools/mingw-libraries.sh (Debian has neither for
+# MinGW); the entries below let png/'s PNG::PNG and Deflate::Deflate be
+# them, with the static zlib.
+set(DRAVELLO_MINGW_LIBRARIES "" CACHE PATH "libpng and libdeflate built for this target by tools/mingw-libraries.sh")
+if(NOT DRAVELLO_MINGW_LIBRARIES)
+  if(DEFINED ENV{DRAVELLO_MINGW_CACHE})
+    set(DRAVELLO_MINGW_LIBRARIES $ENV{DRAVELLO_MINGW_CACHE}/${CMAKE_SYSTEM_PROCESSOR})
   else()
-    set(DRAVELLO_MINGW_LIBPNG ${PROJECT_SOURCE_DIR}/build/mingw-libpng/${CMAKE_SYSTEM_PROCESSOR})
+    set(DRAVELLO_MINGW_LIBRARIES ${PROJECT_SOURCE_DIR}/build/mingw-libraries/${CMAKE_SYSTEM_PROCESSOR})
   endif()
 endif()
-if(NOT EXISTS ${DRAVELLO_MINGW_LIBPNG}/lib/libpng.a OR NOT EXISTS ${DRAVELLO_MINGW_LIBPNG}/include/png.h)
-  message(FATAL_ERROR "No libpng for ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32 in ${DRAVELLO_MINGW_LIBPNG}: "
-    "run 'bash tools/mingw-libpng.sh ${CMAKE_SYSTEM_PROCESSOR}' first (the Windows converter links it)")
-endif()
+foreach(file lib/libpng.a include/png.h lib/libdeflate.a include/libdeflate.h)
+  if(NOT EXISTS ${DRAVELLO_MINGW_LIBRARIES}/${file})
+    message(FATAL_ERROR "No ${file} for ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32 in ${DRAVELLO_MINGW_LIBRARIES}: "
+      "run 'bash tools/mingw-libraries.sh ${CMAKE_SYSTEM_PROCESSOR}' first (the Windows converter links it)")
+  endif()
+endforeach()
 get_filename_component(DRAVELLO_STATIC_ZLIB_FOLDER ${DRAVELLO_STATIC_ZLIB} DIRECTORY)
-set(PNG_LIBRARY ${DRAVELLO_MINGW_LIBPNG}/lib/libpng.a CACHE FILEPATH "" FORCE)
-set(PNG_PNG_INCLUDE_DIR ${DRAVELLO_MINGW_LIBPNG}/include CACHE PATH "" FORCE)
+set(PNG_LIBRARY ${DRAVELLO_MINGW_LIBRARIES}/lib/libpng.a CACHE FILEPATH "" FORCE)
+set(PNG_PNG_INCLUDE_DIR ${DRAVELLO_MINGW_LIBRARIES}/include CACHE PATH "" FORCE)
 set(ZLIB_LIBRARY ${DRAVELLO_STATIC_ZLIB} CACHE FILEPATH "" FORCE)
 set(ZLIB_INCLUDE_DIR ${DRAVELLO_STATIC_ZLIB_FOLDER}/../include CACHE PATH "" FORCE)
+add_library(Deflate::Deflate STATIC IMPORTED)
+set_target_properties(Deflate::Deflate PROPERTIES IMPORTED_LOCATION ${DRAVELLO_MINGW_LIBRARIES}/lib/libdeflate.a
+                                                  INTERFACE_INCLUDE_DIRECTORIES ${DRAVELLO_MINGW_LIBRARIES}/include)
 find_package(PNG REQUIRED)
 add_subdirectory(png)
 add_subdirectory(artwork)
 add_subdirectory(cli)
+# The WIC decoder and thumbnail handler.
+add_subdirectory(wic)
 
 # The test host and the tests; a release build (BUILD_TESTING off) makes the
 # DLLs alone.
 if(BUILD_TESTING)
-  foreach(part testhost tests/wine bench)
+  foreach(part testhost tests/wine tests/wic bench)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${part}/CMakeLists.txt)
       add_subdirectory(${part})
     endif()

@@ -36,29 +36,37 @@ ColourWords WordsOf(const PictureColours& colours, PixelByteOrder order) {
 
 #ifdef __wasm_simd128__
 
-// Sixteen pixels a step: the five colours' 20 bytes are looked up by byte
-// shuffles, each output byte's index being 4 x the pixel's index plus its
-// channel. Bytes 0-15 come from one vector and 16-19 from another; a
-// shuffle gives 0 for an index out of its 16 lanes, so OR joins them.
+// Sixteen pixels a step: for each byte of a pixel (channel), the five
+// colours' bytes of that channel lie in one vector, which a byte shuffle by
+// the sixteen indices looks up; the four channels' vectors are then
+// interleaved into pixels.
 void WasmColourRow(const uint8_t* indices, uint64_t count, const ColourWords& words, uint8_t* out) {
-  uint32_t fifth;
-  memcpy(&fifth, words.bytes[kTransparentIndex], 4);
-  const v128_t low = wasm_v128_load(words.bytes);
-  const v128_t high = wasm_i32x4_make(static_cast<int32_t>(fifth), 0, 0, 0);
-  const v128_t channels = wasm_v128_load(kChannelOfByte);
-  const v128_t sixteen = wasm_i8x16_splat(16);
+  v128_t channel[4];
+  for (int c = 0; c < 4; ++c) {
+    uint8_t lanes[16] = {0};
+    for (int entry = 0; entry < kPictureColourCount; ++entry) lanes[entry] = words.bytes[entry][c];
+    channel[c] = wasm_v128_load(lanes);
+  }
   uint64_t at = 0;
   for (; at + 16 <= count; at += 16) {
     const v128_t sixteenIndices = wasm_v128_load(indices + at);
-    v128_t pixels[4];
-    for (int quarter = 0; quarter < 4; ++quarter) {
-      const v128_t four = wasm_i8x16_swizzle(sixteenIndices, wasm_v128_load(kSpreadIndices + 16 * quarter));
-      const v128_t byteIndex = wasm_i8x16_add(wasm_i8x16_shl(four, 2), channels);
-      pixels[quarter] = wasm_v128_or(wasm_i8x16_swizzle(low, byteIndex),
-                                     wasm_i8x16_swizzle(high, wasm_i8x16_sub(byteIndex, sixteen)));
-    }
-    for (int quarter = 0; quarter < 4; ++quarter)
-      wasm_v128_store(out + 4 * (at + 4 * quarter), pixels[quarter]);
+    const v128_t first = wasm_i8x16_swizzle(channel[0], sixteenIndices);
+    const v128_t second = wasm_i8x16_swizzle(channel[1], sixteenIndices);
+    const v128_t third = wasm_i8x16_swizzle(channel[2], sixteenIndices);
+    const v128_t fourth = wasm_i8x16_swizzle(channel[3], sixteenIndices);
+    const v128_t firstPairsLow =
+        wasm_i8x16_shuffle(first, second, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const v128_t firstPairsHigh =
+        wasm_i8x16_shuffle(first, second, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    const v128_t lastPairsLow =
+        wasm_i8x16_shuffle(third, fourth, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const v128_t lastPairsHigh =
+        wasm_i8x16_shuffle(third, fourth, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    uint8_t* to = out + 4 * at;
+    wasm_v128_store(to, wasm_i16x8_shuffle(firstPairsLow, lastPairsLow, 0, 8, 1, 9, 2, 10, 3, 11));
+    wasm_v128_store(to + 16, wasm_i16x8_shuffle(firstPairsLow, lastPairsLow, 4, 12, 5, 13, 6, 14, 7, 15));
+    wasm_v128_store(to + 32, wasm_i16x8_shuffle(firstPairsHigh, lastPairsHigh, 0, 8, 1, 9, 2, 10, 3, 11));
+    wasm_v128_store(to + 48, wasm_i16x8_shuffle(firstPairsHigh, lastPairsHigh, 4, 12, 5, 13, 6, 14, 7, 15));
   }
   TableColourRow(indices + at, count - at, words, out + 4 * at);
 }
@@ -100,6 +108,32 @@ ColourRowProc ChosenColourRow() {
 ColourRowProc ChosenColourRow() { return TableColourRow; }
 
 #endif
+
+// The rows being widened, and the caller's word after each row.
+struct WideningRows {
+  uint8_t* pixels;
+  uint64_t stride;
+  uint64_t width;
+  ColourWords words;
+  ColourRowProc colourRow;
+  int widened;  // rows done, from the first in memory
+  PictureRowDone rowDone;
+  void* context;
+};
+
+void WidenRowAt(const WideningRows& rows, int r) {
+  uint8_t* row = rows.pixels + static_cast<uint64_t>(r) * rows.stride;
+  rows.colourRow(row + 3 * rows.width, rows.width, rows.words, row);
+}
+
+// After each row of indices (rows come in memory order): the row widened,
+// then the caller told.
+int WidenRow(int done, int last, void* context) {
+  WideningRows& rows = *static_cast<WideningRows*>(context);
+  WidenRowAt(rows, done);
+  rows.widened = done + 1;
+  return rows.rowDone != nullptr ? rows.rowDone(done, last, rows.context) : 0;
+}
 
 }  // namespace
 
@@ -147,16 +181,15 @@ int ConvertPictureColours(const PictureDescription& picture, const uint8_t* inpu
   if (picture.width <= 0 || picture.height <= 0) return kPictureEmpty;
   const uint64_t width = static_cast<uint64_t>(picture.width);
   if (rows.pixels == nullptr || rows.stride < 4 * width) return kPictureBadRows;
-  // Each row's indices lie in its own last quarter.
+  // Each row's indices lie in its own last quarter, and are widened as soon
+  // as they are there, while the row is still in the cache.
   const PictureRows indexRows = {rows.pixels + 3 * width, rows.stride, rows.order};
+  WideningRows widening = {rows.pixels,       rows.stride, width,   WordsOf(colours, rows.bytes),
+                           ChosenColourRow(), 0,           rowDone, context};
   const int result =
-      ConvertPicturePixels(picture, input, inputSize, invertLevels, indexRows, rowDone, context);
+      ConvertPicturePixels(picture, input, inputSize, invertLevels, indexRows, WidenRow, &widening);
   if (result != kPictureOk) return result;
-  const ColourWords words = WordsOf(colours, rows.bytes);
-  const ColourRowProc colourRow = ChosenColourRow();
-  for (int r = 0; r < picture.height; ++r) {
-    uint8_t* row = rows.pixels + static_cast<uint64_t>(r) * rows.stride;
-    colourRow(row + 3 * width, width, words, row);
-  }
+  // Sprites are converted whole, without a word after each row.
+  for (int r = widening.widened; r < picture.height; ++r) WidenRowAt(widening, r);
   return kPictureOk;
 }

@@ -59,13 +59,7 @@ int TakeRecognised(const PictureDescription& picture) {
 
 }  // namespace
 
-PictureSettings RecognitionSettingsInForce() {
-  PictureSettings settings;
-  settings.transparentColor = PluginSettings.transparentColor;
-  settings.iconSupport = PluginSettings.iconSupport;
-  settings.spriteSupport = PluginSettings.spriteSupport;
-  return settings;
-}
+PictureSettings RecognitionSettingsInForce() { return RecognitionSettingsOf(PluginSettings); }
 
 int ProbeImage(PlatformPath fileName, const uint8_t* head, uint64_t headSize) {
   CurrentImage.iconFlag = false;

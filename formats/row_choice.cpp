@@ -13,8 +13,8 @@
 namespace {
 
 const RowConverters* const kConverters[kRowPathCount] = {&kTableRowConverters, &kSse2RowConverters,
-                                                         &kAvx2RowConverters};
-const char* const kNames[kRowPathCount] = {"table", "sse2", "avx2"};
+                                                         &kAvx2RowConverters, &kSimd128RowConverters};
+const char* const kNames[kRowPathCount] = {"table", "sse2", "avx2", "simd128"};
 
 // -1 until the first conversion; every thread that finds it unset works out
 // the same answer, and the first to store it wins.
@@ -40,12 +40,18 @@ bool ProcessorRuns(RowPath path) {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
   if (path == kSse2Rows) return (edx & kSse2Bit) != 0;
+  if (path != kAvx2Rows) return false;
   if ((ecx & kOsxsaveBit) == 0 || (ecx & kAvxBit) == 0) return false;
   if ((SavedRegisterState() & kSseAndAvxState) != kSseAndAvxState) return false;
   unsigned leaf7Ebx = 0;
   if (!__get_cpuid_count(7, 0, &eax, &leaf7Ebx, &ecx, &edx)) return false;
   return (leaf7Ebx & kAvx2Bit) != 0;
 }
+
+#elif defined(__wasm_simd128__)
+
+// A WebAssembly module built for SIMD runs only where the engine has it.
+bool ProcessorRuns(RowPath path) { return path == kTableRows || path == kSimd128Rows; }
 
 #else
 
@@ -63,6 +69,7 @@ bool RowPathSupported(RowPath path) {
 RowPath BestRowPath() {
   if (ProcessorRuns(kAvx2Rows)) return kAvx2Rows;
   if (ProcessorRuns(kSse2Rows)) return kSse2Rows;
+  if (ProcessorRuns(kSimd128Rows)) return kSimd128Rows;
   return kTableRows;
 }
 

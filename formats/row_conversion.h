@@ -4,10 +4,11 @@
 // and 2m + 1 (low nibble). Every way reads only the row's own bytes and
 // writes exactly the row's indices.
 //
-// There are three ways of doing it, all giving the same bytes: lookup tables
-// a byte at a time (any processor), SSE2 sixteen indices per store, and AVX2
-// thirty-two per store. The best one the processor offers is chosen on first
-// use, once for the whole module.
+// There are four ways of doing it, all giving the same bytes: lookup tables
+// a byte at a time (any processor), SSE2 sixteen indices per store, AVX2
+// thirty-two per store, and WebAssembly's SIMD sixteen per store. The best
+// one the processor offers is chosen on first use, once for the whole
+// module.
 #pragma once
 
 #include <stdint.h>
@@ -26,7 +27,7 @@ struct RowConverters {
   FetchAheadProc fetchAhead;  // null where the path's processors have no prefetch instruction
 };
 
-enum RowPath { kTableRows, kSse2Rows, kAvx2Rows, kRowPathCount };
+enum RowPath { kTableRows, kSse2Rows, kAvx2Rows, kSimd128Rows, kRowPathCount };
 
 // The converters in use: the best path the processor has, unless
 // UseRowPath chose another. Safe to call from several threads at once.
@@ -38,7 +39,7 @@ RowPath RowPathInUse();
 bool RowPathSupported(RowPath path);
 // The best supported path.
 RowPath BestRowPath();
-// "table", "sse2" or "avx2".
+// "table", "sse2", "avx2" or "simd128".
 const char* RowPathName(RowPath path);
 // Makes later conversions use `path`, for tests and benchmarks; false, and
 // nothing changed, when the processor lacks it.
@@ -49,6 +50,8 @@ bool UseRowPath(RowPath path);
 extern const RowConverters kTableRowConverters;
 extern const RowConverters kSse2RowConverters;
 extern const RowConverters kAvx2RowConverters;
+// WebAssembly builds with SIMD only.
+extern const RowConverters kSimd128RowConverters;
 
 // The vector paths' way of fetching ahead (x86 builds only).
 void FetchAheadWithSse(const uint8_t* bytes, uint64_t count);

@@ -11,7 +11,18 @@ uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-// The LZSS stream as the format tells it, item by item.
+// zlib in one go, into room for one byte more than declared.
+bool ModelZlib(const uint8_t* in, size_t size, uint64_t originalSize, std::vector<uint8_t>* out) {
+  out->resize(originalSize + 1);
+  uLongf made = static_cast<uLongf>(out->size());
+  uLong used = static_cast<uLong>(size);
+  int result = uncompress2(out->data(), &made, in, &used);
+  out->resize(made);
+  return result == Z_OK && made == originalSize;
+}
+
+}  // namespace
+
 bool ModelLzss(const uint8_t* in, size_t size, uint64_t originalSize, std::vector<uint8_t>* out) {
   size_t at = 0;
   while (true) {
@@ -38,18 +49,6 @@ bool ModelLzss(const uint8_t* in, size_t size, uint64_t originalSize, std::vecto
     }
   }
 }
-
-// zlib in one go, into room for one byte more than declared.
-bool ModelZlib(const uint8_t* in, size_t size, uint64_t originalSize, std::vector<uint8_t>* out) {
-  out->resize(originalSize + 1);
-  uLongf made = static_cast<uLongf>(out->size());
-  uLong used = static_cast<uLong>(size);
-  int result = uncompress2(out->data(), &made, in, &used);
-  out->resize(made);
-  return result == Z_OK && made == originalSize;
-}
-
-}  // namespace
 
 ModelPack ModelReadPack(const uint8_t* data, size_t size) {
   ModelPack pack = {kPackNotAPack, 0, {}};

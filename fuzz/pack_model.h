@@ -26,5 +26,10 @@ struct ModelPack {
 
 ModelPack ModelReadPack(const uint8_t* data, size_t size);
 
+// The LZSS stream as the format tells it, item by item, appended to *out:
+// false where it breaks off, refers before the start or makes other than
+// `originalSize` bytes.
+bool ModelLzss(const uint8_t* in, size_t size, uint64_t originalSize, std::vector<uint8_t>* out);
+
 // kPackOk with the original bytes in `out`, kPackUnknownMethod or kPackBroken.
 int ModelExtract(const uint8_t* data, size_t size, const ModelEntry& entry, std::vector<uint8_t>* out);

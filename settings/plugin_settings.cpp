@@ -3,14 +3,9 @@
 #include "formats/probe_image.h"
 #include "platform/platform.h"
 
-PluginSettingsRecord PluginSettings = {true, kDefaultTransparentColor, false, false};
+PluginSettingsRecord PluginSettings = kDefaultPluginSettings;
 
-void ResetPluginSettings() {
-  PluginSettings.invertLevels = true;
-  PluginSettings.transparentColor = kDefaultTransparentColor;
-  PluginSettings.iconSupport = false;
-  PluginSettings.spriteSupport = false;
-}
+void ResetPluginSettings() { PluginSettings = kDefaultPluginSettings; }
 
 void ApplyPluginSettings(const PluginSettingsRecord& chosen) {
   PlatformLockSharedState();

@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+#include "formats/picture_decoder.h"
+
 // Blue in bits 0-7, green in 8-15, red in 16-23 (an RGBQUAD's byte order);
 // bits 24-31 are carried along but never used.
 typedef uint32_t PackedRgb;
@@ -16,6 +18,10 @@ struct PluginSettingsRecord {
 
 const PackedRgb kDefaultTransparentColor = 0x0000FF00u;  // pure green
 
+// Inversion on, green, icons and sprites off: in force until the registry
+// says otherwise.
+const PluginSettingsRecord kDefaultPluginSettings = {true, kDefaultTransparentColor, false, false};
+
 extern PluginSettingsRecord PluginSettings;
 
 // Puts the defaults back: inversion on, green, icons and sprites off.
@@ -28,6 +34,15 @@ void ResetPluginSettings();
 void ApplyPluginSettings(const PluginSettingsRecord& chosen);
 // A copy of the settings in force.
 PluginSettingsRecord CurrentPluginSettings();
+
+// What recognition looks for, and the transparent colour, under `settings`.
+inline PictureSettings RecognitionSettingsOf(const PluginSettingsRecord& settings) {
+  PictureSettings recognition;
+  recognition.transparentColor = settings.transparentColor;
+  recognition.iconSupport = settings.iconSupport;
+  recognition.spriteSupport = settings.spriteSupport;
+  return recognition;
+}
 
 // Exchanges the red and blue bytes and clears the top byte: a PackedRgb
 // becomes a COLORREF and a COLORREF becomes a PackedRgb.

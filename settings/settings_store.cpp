@@ -1,65 +1,9 @@
-// The settings in the current user's registry: read once at load, written
-// when the user confirms the settings dialog.
+// The plug-in's settings are read once, when the host loads the library.
 #include "settings/settings_store.h"
-
-#include "settings/plugin_settings.h"
 
 HINSTANCE moduleInstance = nullptr;
 
-namespace {
-
-const char kSettingsKey[] = "Software\\Larkmoor\\Susie\\Plug-in\\Dravello";
-const char kColorValue[] = "TC";
-const char kLevelsValue[] = "BL";
-
-const DWORD kInvertBit = 1;
-const DWORD kIconBit = 2;
-const DWORD kSpriteBit = 4;
-
-// True when the value exists as a 4-byte REG_DWORD; then *value holds it.
-bool QueryDword(HKEY key, const char* name, DWORD* value) {
-  DWORD type = 0;
-  DWORD data = 0;
-  DWORD size = sizeof data;
-  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS)
-    return false;
-  if (type != REG_DWORD || size != sizeof data) return false;
-  *value = data;
-  return true;
-}
-
-void SetDword(HKEY key, const char* name, DWORD value) {
-  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-}
-
-}  // namespace
-
-void LoadSettings() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-  DWORD value = 0;
-  if (QueryDword(key, kColorValue, &value)) PluginSettings.transparentColor = value;
-  if (QueryDword(key, kLevelsValue, &value)) {
-    PluginSettings.invertLevels = (value & kInvertBit) != 0;
-    PluginSettings.iconSupport = (value & kIconBit) != 0;
-    PluginSettings.spriteSupport = (value & kSpriteBit) != 0;
-  }
-  RegCloseKey(key);
-}
-
-void SaveSettings(const PluginSettingsRecord& settings) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return;
-  SetDword(key, kColorValue, settings.transparentColor);
-  DWORD levels = 0;
-  if (settings.spriteSupport) levels += kSpriteBit;
-  if (settings.iconSupport) levels += kIconBit;
-  if (settings.invertLevels) levels += kInvertBit;
-  SetDword(key, kLevelsValue, levels);
-  RegCloseKey(key);
-}
+void LoadSettings() { ReadStoredSettings(&PluginSettings); }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

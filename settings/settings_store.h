@@ -1,10 +1,11 @@
-// The settings in the current user's registry, and the library's load hook
-// that reads them.
+// The image plug-in's settings store: the library's load hook, which reads
+// the stored settings (settings/stored_settings.h) into PluginSettings.
 #pragma once
 
 #include <windows.h>
 
 #include "settings/plugin_settings.h"
+#include "settings/stored_settings.h"
 
 // The library's instance handle, for finding the dialog template.
 extern HINSTANCE moduleInstance;
@@ -12,5 +13,3 @@ extern HINSTANCE moduleInstance;
 // Reads the stored settings into PluginSettings; what is missing or malformed
 // keeps its value.
 void LoadSettings();
-// Writes `settings` to the registry; failures are silent.
-void SaveSettings(const PluginSettingsRecord& settings);

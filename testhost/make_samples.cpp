@@ -1,9 +1,11 @@
 // make_samples FOLDER [PACK_FOLDER]: writes the sample pictures of every kind
 // into FOLDER and, when given, packs of every kind holding them into
 // PACK_FOLDER (both must exist), with a line for each file.
+#include <stdio.h>
+#ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <stdio.h>
+#endif
 
 #include <string>
 
@@ -35,7 +37,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: make_samples FOLDER [PACK_FOLDER]\n");
     return 64;
   }
+#ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);
+#endif
   const std::vector<SamplePicture> pictures = BuildSamplePictures();
   if (!WriteSamples(argv[1], pictures)) return 1;
   if (argc == 3 && !WriteSamples(argv[2], BuildSamplePacks(pictures))) return 1;

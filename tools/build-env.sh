@@ -3,8 +3,15 @@
 
 # The converter alone, as the README builds it; the native build adds the
 # unit tests' and the benchmarks' libraries, and scdoc for the man page.
-converter_packages=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev)
+converter_packages=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libdeflate-dev)
 native_packages=("${converter_packages[@]}" googletest libgtest-dev libbenchmark-dev scdoc)
+# The Debian packages (debian/control's Build-Depends, with what
+# dpkg-buildpackage itself needs) and the desktop stage's clients: GIO and
+# xdg-mime for the file types, GdkPixbuf through Python, GNOME's thumbnail
+# factory with its sandbox, lintian.
+deb_packages=("${converter_packages[@]}" debhelper dpkg-dev libgdk-pixbuf-2.0-dev qtbase5-dev qt6-base-dev scdoc)
+desktop_client_packages=(libglib2.0-bin xdg-utils shared-mime-info python3 python3-gi gir1.2-gdkpixbuf-2.0
+  gir1.2-gnomedesktop-3.0 bubblewrap lintian man-db)
 # The Windows builds: MinGW-w64 for both targets (the posix thread variant,
 # for the cross-built GoogleTest's std::mutex) and zlib to link in.
 windows_packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
@@ -16,12 +23,13 @@ windows_builds=(win32:mingw-i686 win64:mingw-x86_64)
 
 # configure_windows_build FOLDER TOOLCHAIN [CMAKE ARGUMENT...]: the build
 # folder FOLDER for one Windows target, configured quietly. The converter,
-# dravello.exe, links libpng, which Debian builds for Linux only: it is
-# built for the target first (tools/mingw-libpng.sh, kept under build/).
+# dravello.exe, links libpng and libdeflate, which Debian builds for Linux
+# only: they are built for the target first (tools/mingw-libraries.sh, kept
+# under build/).
 configure_windows_build() {
   local folder="$1" toolchain="$2"
   shift 2
-  bash tools/mingw-libpng.sh "${toolchain#mingw-}" >/dev/null || return 1
+  bash tools/mingw-libraries.sh "${toolchain#mingw-}" >/dev/null || return 1
   mkdir -p "$folder"
   cmake -S . -B "$folder" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/$toolchain.cmake" "$@" >/dev/null
 }

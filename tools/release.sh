@@ -92,3 +92,13 @@ cat "$dist/$name.zip.sha256"
 
 # The web page's zip beside it, made as reproducibly.
 bash tools/release-web.sh "$dist"
+
+# The Debian packages beside them (tools/deb.sh); DRAVELLO_RELEASE_DEBS=no
+# leaves them out.
+if [ "${DRAVELLO_RELEASE_DEBS:-yes}" != no ]; then
+  bash tools/deb.sh "$repo/build/release-deb"
+  cp "$repo"/build/release-deb/*.deb "$dist/"
+  (cd "$dist" && sha256sum -- *.deb >"Dravello-deb-$version.sha256")
+  echo "Wrote the Debian packages into $dist:"
+  (cd "$dist" && ls -- *.deb | sed 's/^/  /')
+fi

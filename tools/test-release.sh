@@ -32,11 +32,11 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Two clones, two builds.
+# Two clones, two builds (the Debian packages are the desktop stage's).
 for clone in first second-clone; do
   echo "--- release in $work/$clone ---"
   if ! { git clone -q --no-checkout "$repo" "$work/$clone" && git -C "$work/$clone" checkout -q --detach "$commit" &&
-    bash "$work/$clone/tools/release.sh" "$work/$clone-dist"; }; then
+    DRAVELLO_RELEASE_DEBS=no bash "$work/$clone/tools/release.sh" "$work/$clone-dist"; }; then
     echo "FAIL: tools/release.sh in $work/$clone"
     exit 1
   fi
@@ -57,20 +57,22 @@ for page_file in index.html dravello.mjs dravello.wasm sw.js manifest.webmanifes
 done
 
 # The file list: the folder, the DLLs and programs every build listed, the
-# texts. Each 32-bit plug-in has its 64-bit twin, and so has the converter
-# (dravello32.exe beside dravello.exe).
+# texts. Each 32-bit plug-in has its 64-bit twin, and so have the converter
+# (dravello32.exe beside dravello.exe) and the WIC DLL (DravelloWIC32.dll
+# beside DravelloWIC.dll).
 first="$work/first"
 dlls=$(cat "$first"/build/release-win32/release-files.txt "$first"/build/release-win64/release-files.txt |
   cut -d' ' -f1 | LC_ALL=C sort)
-for dll in Dravello.spi Dravello.sph dravello.exe dravello32.exe; do
+for dll in Dravello.spi Dravello.sph dravello.exe dravello32.exe DravelloWIC.dll DravelloWIC32.dll; do
   grep -qxF "$dll" <<<"$dlls" || fail "the build does not list $dll"
 done
 for dll in $dlls; do
   case "$dll" in
     *.spi) grep -qxF "${dll%.spi}.sph" <<<"$dlls" || fail "$dll has no 64-bit twin" ;;
     *32.exe) grep -qxF "${dll%32.exe}.exe" <<<"$dlls" || fail "$dll has no 64-bit twin" ;;
-    *.sph | *.exe) ;;
-    *) fail "the build lists $dll, neither a .spi, a .sph nor an .exe" ;;
+    *32.dll) grep -qxF "${dll%32.dll}.dll" <<<"$dlls" || fail "$dll has no 64-bit twin" ;;
+    *.sph | *.exe | *.dll) ;;
+    *) fail "the build lists $dll, neither a .spi, a .sph, a .dll nor an .exe" ;;
   esac
 done
 expected=$(printf '%s/\n' "$name"; printf "$name/%s\n" $dlls Dravello.txt Dravello-en.txt LICENSE SHA256SUMS |
@@ -112,7 +114,7 @@ grep -qF 'HKEY_CURRENT_USER\Software\Larkmoor\Susie\Plug-in\Dravello' <<<"$readm
 # folder in any of them.
 for dll in $dlls; do
   case "$dll" in
-    *.spi | *32.exe) objdump=i686-w64-mingw32-objdump ;;
+    *.spi | *32.exe | *32.dll) objdump=i686-w64-mingw32-objdump ;;
     *) objdump=x86_64-w64-mingw32-objdump ;;
   esac
   case "$dll" in

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The Windows side: builds the plug-in, the test host and the tests twice,
+# The Windows side: builds the plug-ins, the WIC DLL, the test hosts and the
+# tests twice,
 # the 32-bit Dravello.spi in build/win32 and the 64-bit Dravello.sph in
 # build/win64, and runs both sets under Wine in the private prefix (with a virtual
 # display and the Japanese locale) through ctest, one at a time since they
 # share the settings key in the registry. Every test has a time limit, and so
 # has Wine's start and the whole run, so a misbehaving Wine ends the run
-# instead of hanging it. Then runs each build's conversion benchmark once.
+# instead of hanging it. Then runs each build's conversion benchmark and WIC
+# benchmark once.
 # Exits with ctest's status (and the benchmark's check of the row paths).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -41,5 +43,20 @@ done
 for entry in "${windows_builds[@]}"; do
   echo "--- conversion benchmark, ${entry%%:*} ---"
   wine_bounded "$repo/build/${entry%%:*}/bench/conversion_benchmark_win.exe" || status=1
+done
+
+# The WIC decoder against WIC's PNG decoder, one run, with the DLL
+# registered for it alone.
+for entry in "${windows_builds[@]}"; do
+  build="$repo/build/${entry%%:*}"
+  echo "--- WIC benchmark, ${entry%%:*} ---"
+  dll=$(ls "$build"/DravelloWIC*.dll)
+  converter=$(ls "$build"/dravello*.exe)
+  if wine_bounded regsvr32 /s "$dll"; then
+    wine_bounded "$build/bench/wic_benchmark_win.exe" "$converter" || status=1
+  else
+    status=1
+  fi
+  wine_bounded regsvr32 /s /u "$dll" || status=1
 done
 exit $status

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web page into build/web/: the core compiled to WebAssembly by
-# Debian's emscripten (dravello.mjs, dravello.wasm), with zlib and libpng
-# built from Debian's source packages, beside the page's own files and the
-# zip writer from npm. Installs what is missing first.
+# Debian's emscripten (dravello.mjs, dravello.wasm), with zlib, libpng and
+# libdeflate built from Debian's source packages, beside the page's own files
+# and the zip writer from npm. Installs what is missing first.
 #   bash tools/web.sh            build
 #   bash tools/web.sh --serve    build, then serve build/web on
 #                                http://127.0.0.1:8016/ (PORT=... for another)
@@ -25,6 +25,7 @@ unset EM_CACHE
 deps="$repo/build/web-deps"
 [ -f "$deps/zlib/zlib.h" ] || bash tools/debian-source.sh zlib "$deps/zlib" >/dev/null
 [ -f "$deps/libpng/png.h" ] || bash tools/debian-source.sh libpng1.6 "$deps/libpng" >/dev/null
+[ -f "$deps/libdeflate/libdeflate.h" ] || bash tools/debian-source.sh libdeflate "$deps/libdeflate" >/dev/null
 
 # The npm packages, exactly as the lock file has them, kept out of the tree.
 npm_dir="$repo/build/web-npm"
@@ -37,7 +38,8 @@ fi
 
 build="$repo/build/web-cmake"
 if ! { emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DDRAVELLO_WASM_ZLIB_SOURCE="$deps/zlib" -DDRAVELLO_WASM_PNG_SOURCE="$deps/libpng" &&
+  -DDRAVELLO_WASM_ZLIB_SOURCE="$deps/zlib" -DDRAVELLO_WASM_PNG_SOURCE="$deps/libpng" \
+  -DDRAVELLO_WASM_DEFLATE_SOURCE="$deps/libdeflate" &&
   ninja -C "$build" dravello_web; } >"$repo/build/web-build.log" 2>&1; then
   cat "$repo/build/web-build.log" >&2
   exit 1

@@ -22,6 +22,17 @@ Sample Base(const std::string& label, const std::string& fileName, int width, in
   return sample;
 }
 
+// Levels from `seed`, the mask from the seed after it.
+Sample MaskedPgd(const std::string& label, const std::string& fileName, int width, int height,
+                 unsigned seed) {
+  Sample sample = Base(label, fileName, width, height, 2, seed);
+  const Bytes shown = PatternLevels(width, height, 2, seed + 1);
+  sample.hidden = Inverted(shown);
+  sample.bytes = BuildPgd2(width, height, sample.levels, &shown);
+  sample.usesTransparent = true;
+  return sample;
+}
+
 }  // namespace
 
 Sample GreyPgdSample() {
@@ -30,14 +41,7 @@ Sample GreyPgdSample() {
   return sample;
 }
 
-Sample MaskedPgdSample() {
-  Sample sample = Base("MaskedPgd", "masked.pgd", 24, 3, 2, 2);
-  const Bytes shown = PatternLevels(sample.width, sample.height, 2, 3);
-  sample.hidden = Inverted(shown);
-  sample.bytes = BuildPgd2(sample.width, sample.height, sample.levels, &shown);
-  sample.usesTransparent = true;
-  return sample;
-}
+Sample MaskedPgdSample() { return MaskedPgd("MaskedPgd", "masked.pgd", 24, 3, 2); }
 
 Sample MonoPgdSample() {
   Sample sample = Base("MonoPgd", "mono.pgd", 32, 3, 1, 4);
@@ -60,6 +64,8 @@ Sample SpriteSample() {
   sample.usesTransparent = true;
   return sample;
 }
+
+Sample LargeMaskedPgdSample() { return MaskedPgd("LargeMaskedPgd", "large.pgd", 2048, 2048, 8); }
 
 std::vector<Sample> EverySample() {
   return {GreyPgdSample(), MaskedPgdSample(), MonoPgdSample(), IconSample(), SpriteSample()};

@@ -33,6 +33,9 @@ Sample MonoPgdSample();
 Sample IconSample();
 Sample SpriteSample();
 std::vector<Sample> EverySample();
+// A masked PGD of noise, 2048 x 2048: large enough for the converter to
+// compress its PNG in pieces. Not among EverySample().
+Sample LargeMaskedPgdSample();
 
 // Palette indices, top row first, with inversion on or off.
 std::vector<uint8_t> ExpectedIndices(const Sample& sample, bool invert);

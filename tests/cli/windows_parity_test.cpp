@@ -40,6 +40,7 @@ void PrintTo(const ParityCase& c, std::ostream* os) { *os << c.label; }
 const ParityCase kCases[] = {
     {"OnePgdBesideItself", {"convert", "grey.pgd"}, {}, true},
     {"OneBmpFile", {"convert", "masked.pgd", "-o", "masked.bmp"}, {}, true},
+    {"LargePngInPieces", {"convert", "large.pgd", "-o", "large.png"}, {}, true},
     {"FolderOfEveryKind", {"convert", "pictures", "--icons", "--sprites", "-o", "out"}, {}, true},
     {"FolderToBmpWithOptions",
      {"convert", "pictures", "--icons", "--sprites", "-f", "bmp", "--no-invert", "-t", "FF00FF", "-o",
@@ -100,6 +101,7 @@ void MakeInputs(const fs::path& folder) {
     Put(folder / "pictures" / sample.fileName, sample.bytes);
   }
   Put(folder / "pictures" / "more" / "deeper.pgd", MonoPgdSample().bytes);
+  Put(folder / "large.pgd", LargeMaskedPgdSample().bytes);
   Put(folder / "pictures" / "more" / "\xea\xb9\x8a\xec\x9d\x80" / "\xf0\x9f\x8e\xae.pid", IconSample().bytes);
   std::vector<PackFileSpec> entries;
   for (const Sample& sample : EverySample()) entries.push_back({sample.fileName, sample.bytes, PackLzss});

@@ -57,7 +57,8 @@ TEST_P(RowPathTest, EveryKindOfRowMatchesThePlainDefinition) {
   if (!RowPathSupported(path)) GTEST_SKIP() << RowPathName(path) << " rows: this processor lacks them";
   const RowConverters& rows = path == kTableRows  ? kTableRowConverters
                               : path == kSse2Rows ? kSse2RowConverters
-                                                  : kAvx2RowConverters;
+                              : path == kAvx2Rows ? kAvx2RowConverters
+                                                  : kSimd128RowConverters;
   unsigned seed = 7;
   for (RowKind kind : {OneBit, TwoBit, Masked}) {
     for (int rowBytes : RowLengths(kind)) {
@@ -81,7 +82,8 @@ TEST_P(RowPathTest, EveryKindOfRowMatchesThePlainDefinition) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, RowPathTest, ::testing::Values(kTableRows, kSse2Rows, kAvx2Rows),
+INSTANTIATE_TEST_SUITE_P(Paths, RowPathTest,
+                         ::testing::Values(kTableRows, kSse2Rows, kAvx2Rows, kSimd128Rows),
                          [](const ::testing::TestParamInfo<RowPath>& info) {
                            return std::string(RowPathName(info.param));
                          });

@@ -127,17 +127,18 @@ test('inversion swaps the levels and the transparent colour is the one asked for
   assert.deepEqual(Array.from(shown.subarray(ring, ring + 3)), [85, 85, 85]);
 });
 
-// A masked 2-bit PGD of `width` x `height` with pseudo-random levels and
-// mask, built here (the header as the formats have it: magic "PMBP", file
-// size, depth 2, mask flag 1, width, height, 0, 1).
-function maskedPgd(width, height, seed) {
+// A PGD of `width` x `height` with pseudo-random levels (and mask), built
+// here (the header as the formats have it: magic "PMBP", file size, depth,
+// mask flag, width, height, 0, 1): masked 2-bit unless `depth` and `masked`
+// say otherwise.
+function maskedPgd(width, height, seed, depth = 2, masked = true) {
   const pixels = width * height;
-  const bytes = new Uint8Array(20 + pixels / 4 + pixels / 8);
+  const bytes = new Uint8Array(20 + (pixels * depth) / 8 + (masked ? pixels / 8 : 0));
   const view = new DataView(bytes.buffer);
   view.setUint32(0, 0x50424d50, true);
   view.setUint32(4, bytes.length, true);
-  bytes[8] = 2;
-  bytes[9] = 1;
+  bytes[8] = depth;
+  bytes[9] = masked ? 1 : 0;
   view.setInt16(10, width, true);
   view.setInt16(12, height, true);
   view.setUint32(16, 1, true);
@@ -151,10 +152,16 @@ function maskedPgd(width, height, seed) {
 test('pictures of small and uneven pixel counts convert as the converter does', (t) => {
   const folder = fs.mkdtempSync(path.join(paths.samples, 'sizes-'));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
-  // 8 to 48 pixels, then one large enough for many steps of 16 pixels.
-  for (const [width, height] of [[8, 1], [8, 2], [8, 3], [16, 1], [24, 1], [8, 5], [40, 3], [2040, 7]]) {
-    const name = `odd${width}x${height}.pgd`;
-    const bytes = maskedPgd(width, height, width * 31 + height);
+  // 8 to 48 pixels, then one large enough for many steps of 16 pixels; the
+  // masked kind in every size, the plain 2-bit and the 1-bit ones in some.
+  const sizes = [[8, 1], [8, 2], [8, 3], [16, 1], [24, 1], [8, 5], [40, 3], [2040, 7]];
+  const kinds = [
+    ...sizes.map(([width, height]) => [width, height, 2, true]),
+    ...[[8, 3], [40, 3], [72, 2], [2040, 7]].flatMap(([width, height]) => [[width, height, 2, false], [width, height, 1, false]]),
+  ];
+  for (const [width, height, depth, masked] of kinds) {
+    const name = `odd${width}x${height}-${depth}${masked ? 'm' : ''}.pgd`;
+    const bytes = maskedPgd(width, height, width * 31 + height, depth, masked);
     fs.writeFileSync(path.join(folder, name), bytes);
     for (const checkerboard of [false, true]) {
       const settings = { ...defaultSettings, checkerboard };
@@ -168,4 +175,16 @@ test('pictures of small and uneven pixel counts convert as the converter does', 
       assert.deepEqual(rgba, withColour, `${name}, checkerboard ${checkerboard}`);
     }
   }
+});
+
+test('a picture large enough to be compressed in pieces gives the converter\'s PNG file', (t) => {
+  const folder = fs.mkdtempSync(path.join(paths.samples, 'pieces-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  // 1024 x 1100 masked: 564 KB of 4-bit rows, more than two pieces' worth.
+  const name = 'pieces.pgd';
+  const bytes = maskedPgd(1024, 1100, 77);
+  fs.writeFileSync(path.join(folder, name), bytes);
+  const reference = convertWithConverter(paths.converter, path.join(folder, name), defaultSettings, 'png');
+  const png = dravello.png(bytes, defaultSettings);
+  assert.ok(png !== null && Buffer.from(png).equals(reference.get(outputStem(name))), 'the PNG files differ');
 });

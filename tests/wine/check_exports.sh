@@ -2,7 +2,9 @@
 # The plug-in's export table and import list, read with objdump: the module
 # name, every export undecorated at its ordinal, and imports from system
 # DLLs only (the C and C++ runtimes, the thread library and zlib are linked
-# in). Dravello.* is the image plug-in, DravelloPack.* the archive plug-in.
+# in). Dravello.* is the image plug-in, DravelloPack.* the archive plug-in,
+# DravelloWIC*.dll the WIC decoder and thumbnail handler (COM: ole32, the
+# shell's change notice: shell32).
 # Usage: check_exports.sh OBJDUMP PLUGIN.spi|PLUGIN.sph
 set -u
 objdump=$1
@@ -38,6 +40,15 @@ echo "$exports" | sed 's/^/  /'
 echo "$exports" | grep -q '@' && fail "decorated export names"
 
 case "$module" in
+  DravelloWIC*.dll)
+    # The COM DLL of the WIC decoder and the thumbnail handler.
+    required="1 DllCanUnloadNow
+2 DllGetClassObject
+3 DllRegisterServer
+4 DllUnregisterServer"
+    optional="(none)"
+    described="DllCanUnloadNow 1, DllGetClassObject 2, DllRegisterServer 3, DllUnregisterServer 4"
+    ;;
   DravelloPack.*)
     # The archive plug-in: the listing and extraction calls, then their wide twins.
     required="1 GetPluginInfo
@@ -80,6 +91,12 @@ echo "$imports" | sed 's/^/  /'
 for dll in $imports; do
   case "$(echo "$dll" | tr 'A-Z' 'a-z')" in
     kernel32.dll | advapi32.dll | user32.dll | gdi32.dll | comdlg32.dll | msvcrt.dll) ;;
+    ole32.dll | shell32.dll)
+      case "$module" in
+        DravelloWIC*.dll) ;;
+        *) fail "imports $dll, which only the WIC DLL needs" ;;
+      esac
+      ;;
     *) fail "imports $dll, which is not a system DLL" ;;
   esac
 done

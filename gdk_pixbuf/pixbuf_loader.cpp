@@ -1,0 +1,155 @@
+// The gdk-pixbuf loader of P/ECE pictures (PGD, PID, PSP), for every GTK
+// program: the converter's pixels with its default settings as RGBA, the
+// transparent pixels transparent.
+//
+// gdk-pixbuf hands over the bytes in pieces (incremental loading, which
+// every way of loading goes through); the picture is recognised and
+// converted once all have arrived. gdk-pixbuf picks this loader by the file
+// type, so icons and sprites, which carry no identifying bytes, are
+// recognised here by their size alone: the file's name or type already
+// said what it is. Damaged input gives a GError, never anything worse.
+#define GDK_PIXBUF_ENABLE_BACKEND
+#include <gdk-pixbuf/gdk-pixbuf-io.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#undef GDK_PIXBUF_ENABLE_BACKEND
+
+#include "formats/picture_colours.h"
+#include "formats/picture_decoder.h"
+#include "thumbnails/thumbnail.h"
+
+namespace {
+
+// The largest input taken: a masked 2-bit PGD of 32767 x 32767 pixels and
+// its header, the largest picture there is.
+const guint64 kLargestInput =
+    kPgdHeaderSize + static_cast<guint64>(kLargestDimension) * kLargestDimension * 3 / 8;
+
+struct LoadContext {
+  GdkPixbufModuleSizeFunc sizeFunc;
+  GdkPixbufModulePreparedFunc preparedFunc;
+  GdkPixbufModuleUpdatedFunc updatedFunc;
+  gpointer userData;
+  GByteArray* bytes;
+};
+
+// What the user reads when a picture cannot be loaded.
+void SetPictureError(GError** error, int result, guint64 size) {
+  switch (result) {
+    case kPictureSizeMismatch:
+      g_set_error(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE,
+                  "Damaged P/ECE picture: its header gives another file size than its %" G_GUINT64_FORMAT
+                  " bytes",
+                  size);
+      break;
+    case kPictureEmpty:
+      g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE,
+                          "Empty P/ECE sprite: the file holds no pixels");
+      break;
+    default:
+      g_set_error(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_UNKNOWN_TYPE,
+                  "Not a P/ECE picture: neither a PGD picture, nor a PID icon (256 bytes), nor a PSP sprite "
+                  "(a multiple of 24 bytes); %" G_GUINT64_FORMAT " bytes",
+                  size);
+      break;
+  }
+}
+
+gpointer BeginLoad(GdkPixbufModuleSizeFunc sizeFunc, GdkPixbufModulePreparedFunc preparedFunc,
+                   GdkPixbufModuleUpdatedFunc updatedFunc, gpointer userData, GError**) {
+  LoadContext* context = g_new0(LoadContext, 1);
+  context->sizeFunc = sizeFunc;
+  context->preparedFunc = preparedFunc;
+  context->updatedFunc = updatedFunc;
+  context->userData = userData;
+  context->bytes = g_byte_array_new();
+  return context;
+}
+
+gboolean LoadIncrement(gpointer data, const guchar* buffer, guint size, GError** error) {
+  LoadContext* context = static_cast<LoadContext*>(data);
+  if (context->bytes->len + static_cast<guint64>(size) > kLargestInput) {
+    g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE,
+                        "Not a P/ECE picture: larger than the largest picture there is");
+    return FALSE;
+  }
+  g_byte_array_append(context->bytes, buffer, size);
+  return TRUE;
+}
+
+// Recognises and converts the whole input into a new pixbuf for the caller.
+gboolean LoadPicture(LoadContext* context, GError** error) {
+  const guint8* bytes = context->bytes->data;
+  const guint64 size = context->bytes->len;
+  const PictureDescription picture =
+      DescribePicture(bytes, size, size, kSizeOfWholeInput, DesktopPictureSettings(true, true));
+  if (picture.result != kPictureOk) {
+    SetPictureError(error, picture.result, size);
+    return FALSE;
+  }
+  int width = picture.width;
+  int height = picture.height;
+  // The caller may only want the size (it sets 0), or a size the loader
+  // cannot give, which it then scales to itself.
+  if (context->sizeFunc != nullptr) {
+    context->sizeFunc(&width, &height, context->userData);
+    if (width == 0 || height == 0) return TRUE;
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, picture.width, picture.height);
+  if (pixbuf == nullptr) {
+    g_set_error(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
+                "Not enough memory for a P/ECE picture of %d x %d pixels", picture.width, picture.height);
+    return FALSE;
+  }
+  const PixelRows rows = {gdk_pixbuf_get_pixels(pixbuf),
+                          static_cast<uint64_t>(gdk_pixbuf_get_rowstride(pixbuf)), kRowsTopDown, kPixelsRgba};
+  const int converted = ConvertPictureColours(picture, bytes, size, kDesktopInvertLevels,
+                                              PictureColoursOf(picture, true), rows, nullptr, nullptr);
+  if (converted != kPictureOk) {
+    g_object_unref(pixbuf);
+    SetPictureError(error, converted, size);
+    return FALSE;
+  }
+  if (context->preparedFunc != nullptr) context->preparedFunc(pixbuf, nullptr, context->userData);
+  if (context->updatedFunc != nullptr)
+    context->updatedFunc(pixbuf, 0, 0, picture.width, picture.height, context->userData);
+  g_object_unref(pixbuf);
+  return TRUE;
+}
+
+gboolean StopLoad(gpointer data, GError** error) {
+  LoadContext* context = static_cast<LoadContext*>(data);
+  const gboolean loaded = LoadPicture(context, error);
+  g_byte_array_unref(context->bytes);
+  g_free(context);
+  return loaded;
+}
+
+}  // namespace
+
+extern "C" {
+
+G_MODULE_EXPORT void fill_vtable(GdkPixbufModule* module);
+G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info);
+
+void fill_vtable(GdkPixbufModule* module) {
+  module->begin_load = BeginLoad;
+  module->stop_load = StopLoad;
+  module->load_increment = LoadIncrement;
+}
+
+void fill_info(GdkPixbufFormat* info) {
+  // PGD pictures are known by their first bytes; icons and sprites by type.
+  static GdkPixbufModulePattern signature[] = {{const_cast<gchar*>("PMBP"), nullptr, 100},
+                                               {nullptr, nullptr, 0}};
+  static const gchar* mimeTypes[] = {"image/x-pece-pgd", "image/x-pece-pid", "image/x-pece-psp", nullptr};
+  static const gchar* extensions[] = {"pgd", "pid", "psp", nullptr};
+  info->name = const_cast<gchar*>("pece");
+  info->signature = signature;
+  info->description = const_cast<gchar*>("P/ECE picture");
+  info->mime_types = const_cast<gchar**>(mimeTypes);
+  info->extensions = const_cast<gchar**>(extensions);
+  info->flags = GDK_PIXBUF_FORMAT_THREADSAFE;
+  info->license = const_cast<gchar*>("MIT");
+}
+
+}  // extern "C"

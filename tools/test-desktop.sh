@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The desktop stage: builds the Debian packages (tools/deb.sh), installs
+# them into this machine with apt, and checks them through the desktop's
+# real clients over one table of the samples, the packs and damaged and
+# foreign inputs (tests/desktop/desktop_clients.py): the file types from GIO,
+# xdg-mime and Qt, the pictures through GdkPixbuf and a Qt 5 and a Qt 6
+# program with QImageReader, thumbnails from GNOME's thumbnail factory in its
+# bubblewrap sandbox. Then lintian on the packages, the thumbnailer's and
+# the gdk-pixbuf loader's benchmarks once briefly, and at the end the
+# packages are removed again, and nothing of theirs may be left.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo="$PWD"
+started=$(date +%s)
+
+source tools/build-env.sh
+bash tools/ensure-packages.sh "${deb_packages[@]}" "${desktop_client_packages[@]}" git
+work="$repo/build/desktop-stage"
+rm -rf "$work"
+mkdir -p "$work"
+
+echo "--- Debian packages"
+bash tools/deb.sh "$work/deb"
+packages=(dravello dravello-gdk-pixbuf qt5-image-formats-plugin-dravello qt6-image-formats-plugin-dravello)
+
+echo "--- test programs"
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 8 ] && jobs=8
+cmake -S . -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_DESKTOP=ON -DBUILD_TESTING=OFF \
+  -DDRAVELLO_NATIVE_PARTS=cli >/dev/null
+ninja -C build/desktop -j "$jobs" make_samples_native qt5_read qt6_read thumbnailer_benchmark open_only \
+  dravello-thumbnailer >/dev/null
+
+# The inputs: the main job's samples and packs, and what a user's folder
+# holds besides.
+files="$work/files"
+mkdir -p "$files/packs"
+build/desktop/tests/desktop/make_samples "$files" "$files/packs" >/dev/null
+mv "$files/packs"/* "$files/" && rmdir "$files/packs"
+cp "$files/pictures.pva" "$files/game.dat"
+head -c 1000 "$files/gradient.pgd" >"$files/cut.pgd"
+cp "$files/gradient.pgd" "$files/wide.pgd"
+printf '\x0c\x00' | dd of="$files/wide.pgd" bs=1 seek=10 conv=notrunc status=none
+head -c 25 "$files/sprite.psp" >"$files/odd.psp"
+head -c 40 "$files/pictures.par" >"$files/broken.par"
+echo 4242 >"$files/process.pid"
+printf 'Title screen: gradient, then the mask.\n' >"$files/notes.pgd"
+cp docs/example.png "$files/"
+
+installed=0
+finish() {
+  if [ "$installed" -eq 1 ]; then
+    echo "--- removing the packages"
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 remove -y -q "${packages[@]}" >/dev/null
+  fi
+}
+trap finish EXIT
+
+echo "--- installing the packages"
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends \
+  "$work"/deb/*.deb >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+installed=1
+for package in "${packages[@]}"; do dpkg-query -L "$package"; done | sort -u >"$work/package-files.txt"
+
+# The converter's pixels, which every client must give: its PNG of each
+# picture with the transparent pixels transparent.
+converted="$work/converted"
+mkdir -p "$converted"
+dravello convert -q --png-transparency --icons --sprites -o "$converted" "$files"/{gradient,masked,mono}.pgd \
+  "$files/icon.pid" "$files/sprite.psp"
+
+echo "--- the clients"
+failed=0
+/usr/bin/python3 tests/desktop/desktop_clients.py "$files" "$converted" build/desktop/tests/desktop/qt5_read \
+  build/desktop/tests/desktop/qt6_read || failed=1
+
+echo "--- the man pages"
+if man -w dravello-thumbnailer >/dev/null; then echo "dravello-thumbnailer(1) installed"; else
+  echo "FAIL: no manual page dravello-thumbnailer(1)"
+  failed=1
+fi
+
+# A file manager starts the thumbnailer once a file: anything linked in
+# beyond the C library and zlib (the C++ runtime above all) would make
+# every start slower (tools/bench-desktop.sh).
+echo "--- the thumbnailer's libraries"
+needed=$(objdump -p /usr/bin/dravello-thumbnailer | awk '$1 == "NEEDED" { print $2 }' | sort | tr '\n' ' ')
+if [ "$needed" = "libc.so.6 libz.so.1 " ]; then echo "dravello-thumbnailer needs $needed"; else
+  echo "FAIL: dravello-thumbnailer needs $needed(only libc.so.6 and libz.so.1 are expected)"
+  failed=1
+fi
+
+echo "--- lintian"
+# Its words are shown whatever it finds (nothing, when all is well).
+lint=0
+lintian --fail-on error --tag-display-limit 0 "$work"/deb/*.changes >"$work/lintian.txt" 2>&1 || lint=1
+grep -v '^running with root' "$work/lintian.txt" || true
+if [ "$lint" -eq 0 ]; then echo "lintian: no error"; else
+  echo "FAIL: lintian reports errors"
+  failed=1
+fi
+
+echo "--- benchmarks (once, briefly)"
+bash tools/bench-desktop.sh --brief || failed=1
+
+finish
+installed=0
+echo "--- nothing left after removal"
+left=0
+while read -r path; do
+  if [ -e "$path" ] && [ ! -d "$path" ]; then
+    echo "FAIL: $path is still there"
+    left=1
+  fi
+done <"$work/package-files.txt"
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  if [ -n "$status" ] && [ "$status" != "unknown ok not-installed" ]; then
+    echo "FAIL: $package is left as \"$status\""
+    left=1
+  fi
+done
+type=$(gio info -a standard::content-type "$files/gradient.pgd" | sed -n 's/.*content-type: //p')
+[ "$type" = "image/x-pece-pgd" ] && { echo "FAIL: the MIME database still knows the PGD type"; left=1; }
+grep -q dravello "$(pkg-config --variable=gdk_pixbuf_cache_file gdk-pixbuf-2.0)" &&
+  { echo "FAIL: gdk-pixbuf's loaders cache still names the loader"; left=1; }
+[ "$left" -eq 0 ] && echo "the packages left nothing behind"
+[ "$left" -eq 0 ] || failed=1
+
+echo "desktop stage: $(($(date +%s) - started)) s"
+[ "$failed" -eq 0 ]

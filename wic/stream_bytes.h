@@ -1,0 +1,38 @@
+// Bytes of a host's IStream, read from the stream's first byte whatever its
+// position, into memory of our own.
+#pragma once
+
+#include <objidl.h>
+#include <stdint.h>
+
+// The stream's size in bytes (its position is left at the end).
+HRESULT StreamSize(IStream* stream, uint64_t* size);
+
+// Reads up to `count` bytes from `offset` on into `destination`; *got tells
+// how many arrived before the stream ended.
+HRESULT ReadStreamAt(IStream* stream, uint64_t offset, void* destination, uint64_t count, uint64_t* got);
+
+// The same from the stream's first byte.
+inline HRESULT ReadStreamStart(IStream* stream, void* destination, uint64_t count, uint64_t* got) {
+  return ReadStreamAt(stream, 0, destination, count, got);
+}
+
+// The stream's position, kept on construction and put back on destruction,
+// for calls that must leave the stream where they found it.
+class StreamPositionKeeper {
+ public:
+  explicit StreamPositionKeeper(IStream* stream);
+  ~StreamPositionKeeper();
+  StreamPositionKeeper(const StreamPositionKeeper&) = delete;
+  StreamPositionKeeper& operator=(const StreamPositionKeeper&) = delete;
+
+ private:
+  IStream* stream_;
+  ULARGE_INTEGER position_;
+  bool known_;
+};
+
+// A block of bytes taken from the process heap; null when it cannot be had
+// (a size beyond the address space included).
+uint8_t* AllocateBytes(uint64_t size);
+void FreeBytes(uint8_t* bytes);
