@@ -185,6 +185,7 @@ test('a picture large enough to be compressed in pieces gives the converter\'s P
   const bytes = maskedPgd(1024, 1100, 77);
   fs.writeFileSync(path.join(folder, name), bytes);
   const reference = convertWithConverter(paths.converter, path.join(folder, name), defaultSettings, 'png');
-  const png = dravello.png(bytes, defaultSettings);
+  const picture = held(bytes);
+  const png = dravello.png(picture, dravello.describe(picture), defaultSettings);
   assert.ok(png !== null && Buffer.from(png).equals(reference.get(outputStem(name))), 'the PNG files differ');
 });
