@@ -283,6 +283,9 @@ test('at 8x every edge of a picture can be scrolled to, and a long sprite\'s thu
   assert.ok(edges.width > edges.room, 'the picture is wider than the view');
   assert.deepEqual([edges.start.left, edges.start.top], [true, true], 'the top left corner');
   assert.deepEqual([edges.end.right, edges.end.bottom], [true, true], 'the bottom right corner');
+  // The keyboard scrolls the zoomed picture too, and the check of
+  // accessibility finds nothing serious with it so large.
+  assert.deepEqual(await seriousFindings(page), []);
 
   const sprite = await page.$eval('#gallery canvas[data-name="large.psp"]', (canvas) => canvas.getBoundingClientRect().height);
   assert.ok(sprite >= 24, `the 1024 x 8 sprite's thumbnail is ${sprite} px high`);

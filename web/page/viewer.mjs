@@ -574,12 +574,13 @@ function wire() {
   document.addEventListener('keydown', (event) => {
     if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
     const target = event.target instanceof Element ? event.target : document.body;
-    if (target.closest('input, select, textarea, #stage')) return;
-    if (event.key === 'Escape' && viewOpen) {
+    // Escape closes the view from anywhere in it, the zoom's list too.
+    if (event.key === 'Escape' && viewOpen && (target.closest('#view') || !target.closest('input, select, textarea'))) {
       closeView();
       event.preventDefault();
       return;
     }
+    if (target.closest('input, select, textarea, #stage')) return;
     if (!target.closest('#gallery, #view')) return;
     if (moveSelection(event.key)) event.preventDefault();
   });
