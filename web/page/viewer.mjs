@@ -26,6 +26,9 @@ let gallery;
 let words;
 let survey = { groups: [], pictures: [], problems: [], switchedOff: [], outputs: new Map(), fileCount: 0 };
 let selected = null;  // the picture selected, kept across surveys
+// Until the user picks a picture, the first one is selected: while files
+// are still being read, a picture read later may come first.
+let pickedByUser = false;
 let viewOpen = false;
 let renderCount = 0;
 let ready;  // resolves once the module is there
@@ -169,7 +172,7 @@ function refresh() {
   $('download-zip').disabled = survey.pictures.length === 0;
   $('clear').disabled = library.count === 0;
   const hadSelection = selected !== null;
-  if (!survey.pictures.includes(selected)) selected = survey.pictures[0] ?? null;
+  if (!pickedByUser || !survey.pictures.includes(selected)) selected = survey.pictures[0] ?? null;
   // The first picture opened shows in the side pane at once; on a phone the
   // gallery comes first, and a tap opens the view.
   if (!selected) viewOpen = false;
@@ -217,6 +220,7 @@ function markSelection() {
 function select(picture, { open = false, focus = false } = {}) {
   if (!picture) return;
   selected = picture;
+  pickedByUser = true;
   if (open) viewOpen = true;
   markSelection();
   const tile = gallery.tile(picture);
@@ -591,6 +595,7 @@ function wire() {
     library.clear();
     gallery.clear();
     selected = null;
+    pickedByUser = false;
     viewOpen = false;
     refresh();
     say(words.closedAll);
