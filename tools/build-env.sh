@@ -6,10 +6,12 @@
 converter_packages=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libdeflate-dev)
 native_packages=("${converter_packages[@]}" googletest libgtest-dev libbenchmark-dev scdoc)
 # The Debian packages (debian/control's Build-Depends, with what
-# dpkg-buildpackage itself needs) and the desktop stage's clients: GIO and
-# xdg-mime for the file types, GdkPixbuf through Python, GNOME's thumbnail
-# factory with its sandbox, lintian.
-deb_packages=("${converter_packages[@]}" debhelper dpkg-dev libgdk-pixbuf-2.0-dev qtbase5-dev qt6-base-dev scdoc)
+# dpkg-buildpackage itself needs: dpkg-dev, and build-essential, which its
+# check of the build dependencies always asks for) and the desktop stage's
+# clients: GIO and xdg-mime for the file types, GdkPixbuf through Python,
+# GNOME's thumbnail factory with its sandbox, lintian.
+deb_packages=("${converter_packages[@]}" build-essential debhelper dpkg-dev libgdk-pixbuf-2.0-dev qtbase5-dev
+  qt6-base-dev scdoc)
 desktop_client_packages=(libglib2.0-bin xdg-utils shared-mime-info python3 python3-gi gir1.2-gdkpixbuf-2.0
   gir1.2-gnomedesktop-3.0 bubblewrap lintian man-db)
 # The Windows builds: MinGW-w64 for both targets (the posix thread variant,
