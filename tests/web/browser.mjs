@@ -9,6 +9,15 @@ import path from 'node:path';
 import { startServer } from '../../web/serve.mjs';
 import { testPaths } from './reference.mjs';
 
+// Chromium reads the names of the files it is given in the locale's
+// character set: under a locale that is not UTF-8 (a bare machine has none
+// set) it leaves out every file whose name is not ASCII. It gets the
+// C library's UTF-8 locale then; a UTF-8 locale of the caller's stays.
+function browserEnvironment() {
+  const characters = process.env.LC_ALL || process.env.LC_CTYPE || process.env.LANG || '';
+  return /utf-?8/i.test(characters) ? process.env : { ...process.env, LC_ALL: 'C.UTF-8' };
+}
+
 export async function openBrowser(options = {}) {
   const paths = testPaths();
   const { chromium } = createRequire(path.join(paths.npm, 'package.json'))('playwright-core');
@@ -18,6 +27,7 @@ export async function openBrowser(options = {}) {
     // Chromium's sandbox cannot start as root (CI runs as root).
     chromiumSandbox: process.getuid?.() !== 0,
     args: ['--disable-background-networking', '--disable-component-update', '--no-pings', '--disable-sync'],
+    env: browserEnvironment(),
   });
   const requests = [];
   const context = await browser.newContext({
