@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
-  for (int picture = 0; picture < 2; ++picture) {
+  for (int picture = 0; picture < 3; ++picture) {
     const std::string name = std::string("GetPicture") + BenchPictureAt(picture).name;
     benchmark::RegisterBenchmark(name.c_str(), GetPictureFromMemory, picture)->Unit(benchmark::kMillisecond);
   }

@@ -146,18 +146,35 @@ void FetchSourceAhead(const RowConverters& rows, SourceBytes source, uint64_t of
   rows.fetchAhead(source.data + offset, count < source.size - offset ? count : source.size - offset);
 }
 
+// The row converters a conversion takes: streamed ones for a block too
+// large for the caches, where the path has them and the caller allows it.
+struct RowProcs {
+  PlainRowProc oneBit;
+  PlainRowProc twoBit;
+  MaskedRowProc masked;
+  bool streamed;
+};
+
+RowProcs ProcsFor(const RowConverters& rows, uint64_t blockSize, bool mayStream) {
+  if (mayStream && rows.streamedRowsDone != nullptr && blockSize >= kStreamedBlockSize)
+    return {rows.oneBitStreamed, rows.twoBitStreamed, rows.maskedStreamed, true};
+  return {rows.oneBit, rows.twoBit, rows.masked, false};
+}
+
 int ConvertRows(const PictureDescription& picture, SourceBytes source, uint8_t flip, const PictureRows& out,
-                PictureRowDone rowDone, void* context) {
+                bool mayStream, PictureRowDone rowDone, void* context) {
   const int rowBytes = picture.width * picture.depth / 8;
   const uint64_t maskStart = static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(picture.height);
   uint8_t rowScratch[kLargestRowBytes];
   uint8_t maskScratch[kLargestRowBytes / 2];
   const RowConverters& rows = ChosenRows();
+  const RowProcs procs = ProcsFor(rows, PictureRowsSize(picture, out.stride), mayStream);
   // The output is filled in address order: the processor foresees ascending
   // stores, and a descending walk through a large block costs about as much
   // as all the conversion's own work. For bottom-up rows the source, a
   // quarter or less of the output's size, is read backwards instead.
   const bool backwards = out.order == kRowsBottomUp;
+  int result = kPictureOk;
   for (int done = 0; done < picture.height; ++done) {
     const uint64_t r = static_cast<uint64_t>(backwards ? picture.height - 1 - done : done);
     const uint64_t rowOffset = r * static_cast<uint64_t>(rowBytes);
@@ -170,17 +187,21 @@ int ConvertRows(const PictureDescription& picture, SourceBytes source, uint8_t f
         FetchSourceAhead(rows, source, maskStart + aheadOffset / 2, static_cast<uint64_t>(rowBytes / 2));
     }
     if (picture.depth == 1) {
-      rows.oneBit(row, rowBytes, flip, target);
+      procs.oneBit(row, rowBytes, flip, target);
     } else if (picture.masked) {
       const uint8_t* mask =
           BytesAt(source, maskStart + rowOffset / 2, static_cast<uint64_t>(rowBytes / 2), maskScratch);
-      rows.masked(row, mask, rowBytes, flip, target);
+      procs.masked(row, mask, rowBytes, flip, target);
     } else {
-      rows.twoBit(row, rowBytes, flip, target);
+      procs.twoBit(row, rowBytes, flip, target);
     }
-    if (rowDone != nullptr && rowDone(done, picture.height - 1, context) != 0) return kPictureStopped;
+    if (rowDone != nullptr && rowDone(done, picture.height - 1, context) != 0) {
+      result = kPictureStopped;
+      break;
+    }
   }
-  return kPictureOk;
+  if (procs.streamed) rows.streamedRowsDone();
+  return result;
 }
 
 // Column blocks of 8 x 8 pixels, each row three bytes: high bits, low bits,
@@ -203,10 +224,8 @@ void ConvertSprite(const PictureDescription& picture, SourceBytes source, uint8_
   }
 }
 
-}  // namespace
-
-int ConvertPictureData(const PictureDescription& picture, const uint8_t* data, uint64_t dataSize,
-                       bool invertLevels, const PictureRows& rows, PictureRowDone rowDone, void* context) {
+int ConvertData(const PictureDescription& picture, const uint8_t* data, uint64_t dataSize, bool invertLevels,
+                const PictureRows& rows, bool mayStream, PictureRowDone rowDone, void* context) {
   if (picture.result == kPictureEmpty) return kPictureEmpty;
   if (picture.result != kPictureOk) return kPictureNotRecognised;
   if (picture.width <= 0 || picture.height <= 0) return kPictureEmpty;
@@ -218,13 +237,32 @@ int ConvertPictureData(const PictureDescription& picture, const uint8_t* data, u
     ConvertSprite(picture, source, flip, rows);
     return kPictureOk;
   }
-  return ConvertRows(picture, source, flip, rows, rowDone, context);
+  return ConvertRows(picture, source, flip, rows, mayStream, rowDone, context);
+}
+
+int ConvertInput(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
+                 bool invertLevels, const PictureRows& rows, bool mayStream, PictureRowDone rowDone,
+                 void* context) {
+  const bool hasData = input != nullptr && inputSize > picture.dataOffset;
+  return ConvertData(picture, hasData ? input + picture.dataOffset : nullptr,
+                     hasData ? inputSize - picture.dataOffset : 0, invertLevels, rows, mayStream, rowDone,
+                     context);
+}
+
+}  // namespace
+
+int ConvertPictureData(const PictureDescription& picture, const uint8_t* data, uint64_t dataSize,
+                       bool invertLevels, const PictureRows& rows, PictureRowDone rowDone, void* context) {
+  return ConvertData(picture, data, dataSize, invertLevels, rows, true, rowDone, context);
 }
 
 int ConvertPicturePixels(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
                          bool invertLevels, const PictureRows& rows, PictureRowDone rowDone, void* context) {
-  const bool hasData = input != nullptr && inputSize > picture.dataOffset;
-  return ConvertPictureData(picture, hasData ? input + picture.dataOffset : nullptr,
-                            hasData ? inputSize - picture.dataOffset : 0, invertLevels, rows, rowDone,
-                            context);
+  return ConvertInput(picture, input, inputSize, invertLevels, rows, true, rowDone, context);
+}
+
+int ConvertPicturePixelsCached(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
+                               bool invertLevels, const PictureRows& rows, PictureRowDone rowDone,
+                               void* context) {
+  return ConvertInput(picture, input, inputSize, invertLevels, rows, false, rowDone, context);
 }
