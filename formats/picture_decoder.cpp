@@ -161,46 +161,65 @@ RowProcs ProcsFor(const RowConverters& rows, uint64_t blockSize, bool mayStream)
   return {rows.oneBit, rows.twoBit, rows.masked, false};
 }
 
-int ConvertRows(const PictureDescription& picture, SourceBytes source, uint8_t flip, const PictureRows& out,
-                bool mayStream, PictureRowDone rowDone, void* context) {
+// Each source row to `convert` in the order that fills the block from its
+// first address, then the caller's word. The output is filled in address
+// order: the processor foresees ascending stores, and a descending walk
+// through a large block costs about as much as all the conversion's own
+// work. For bottom-up rows the source, a quarter or less of the output's
+// size, is read backwards instead.
+int WalkRows(const PictureDescription& picture, SourceBytes source, PictureRowOrder order,
+             SourceRowProc convert, void* convertContext, PictureRowDone rowDone, void* context) {
   const int rowBytes = picture.width * picture.depth / 8;
   const uint64_t maskStart = static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(picture.height);
   uint8_t rowScratch[kLargestRowBytes];
   uint8_t maskScratch[kLargestRowBytes / 2];
   const RowConverters& rows = ChosenRows();
-  const RowProcs procs = ProcsFor(rows, PictureRowsSize(picture, out.stride), mayStream);
-  // The output is filled in address order: the processor foresees ascending
-  // stores, and a descending walk through a large block costs about as much
-  // as all the conversion's own work. For bottom-up rows the source, a
-  // quarter or less of the output's size, is read backwards instead.
-  const bool backwards = out.order == kRowsBottomUp;
-  int result = kPictureOk;
+  const bool backwards = order == kRowsBottomUp;
   for (int done = 0; done < picture.height; ++done) {
     const uint64_t r = static_cast<uint64_t>(backwards ? picture.height - 1 - done : done);
     const uint64_t rowOffset = r * static_cast<uint64_t>(rowBytes);
     const uint8_t* row = BytesAt(source, rowOffset, static_cast<uint64_t>(rowBytes), rowScratch);
-    uint8_t* target = out.pixels + static_cast<uint64_t>(done) * out.stride;
     if (backwards && r >= kRowsAhead) {
       const uint64_t aheadOffset = rowOffset - kRowsAhead * static_cast<uint64_t>(rowBytes);
       FetchSourceAhead(rows, source, aheadOffset, static_cast<uint64_t>(rowBytes));
       if (picture.masked)
         FetchSourceAhead(rows, source, maskStart + aheadOffset / 2, static_cast<uint64_t>(rowBytes / 2));
     }
-    if (picture.depth == 1) {
-      procs.oneBit(row, rowBytes, flip, target);
-    } else if (picture.masked) {
-      const uint8_t* mask =
-          BytesAt(source, maskStart + rowOffset / 2, static_cast<uint64_t>(rowBytes / 2), maskScratch);
-      procs.masked(row, mask, rowBytes, flip, target);
-    } else {
-      procs.twoBit(row, rowBytes, flip, target);
-    }
-    if (rowDone != nullptr && rowDone(done, picture.height - 1, context) != 0) {
-      result = kPictureStopped;
-      break;
-    }
+    const uint8_t* mask = picture.masked ? BytesAt(source, maskStart + rowOffset / 2,
+                                                   static_cast<uint64_t>(rowBytes / 2), maskScratch)
+                                         : nullptr;
+    convert(row, mask, rowBytes, done, convertContext);
+    if (rowDone != nullptr && rowDone(done, picture.height - 1, context) != 0) return kPictureStopped;
   }
-  if (procs.streamed) rows.streamedRowsDone();
+  return kPictureOk;
+}
+
+// Rows of indices into the caller's block.
+struct IndexRows {
+  RowProcs procs;
+  int depth;
+  uint8_t flip;
+  PictureRows out;
+};
+
+void ConvertIndexRow(const uint8_t* row, const uint8_t* mask, int rowBytes, int done, void* context) {
+  const IndexRows& rows = *static_cast<const IndexRows*>(context);
+  uint8_t* target = rows.out.pixels + static_cast<uint64_t>(done) * rows.out.stride;
+  if (rows.depth == 1) {
+    rows.procs.oneBit(row, rowBytes, rows.flip, target);
+  } else if (mask != nullptr) {
+    rows.procs.masked(row, mask, rowBytes, rows.flip, target);
+  } else {
+    rows.procs.twoBit(row, rowBytes, rows.flip, target);
+  }
+}
+
+int ConvertRows(const PictureDescription& picture, SourceBytes source, uint8_t flip, const PictureRows& out,
+                bool mayStream, PictureRowDone rowDone, void* context) {
+  IndexRows rows = {ProcsFor(ChosenRows(), PictureRowsSize(picture, out.stride), mayStream), picture.depth,
+                    flip, out};
+  const int result = WalkRows(picture, source, out.order, ConvertIndexRow, &rows, rowDone, context);
+  if (rows.procs.streamed) ChosenRows().streamedRowsDone();
   return result;
 }
 
@@ -259,6 +278,16 @@ int ConvertPictureData(const PictureDescription& picture, const uint8_t* data, u
 int ConvertPicturePixels(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
                          bool invertLevels, const PictureRows& rows, PictureRowDone rowDone, void* context) {
   return ConvertInput(picture, input, inputSize, invertLevels, rows, true, rowDone, context);
+}
+
+int WalkPictureRows(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
+                    PictureRowOrder order, SourceRowProc convert, void* convertContext,
+                    PictureRowDone rowDone, void* context) {
+  const bool hasData = input != nullptr && inputSize > picture.dataOffset;
+  SourceBytes source = {hasData ? input + picture.dataOffset : nullptr,
+                        hasData ? inputSize - picture.dataOffset : 0};
+  if (source.size > picture.dataSize) source.size = picture.dataSize;
+  return WalkRows(picture, source, order, convert, convertContext, rowDone, context);
 }
 
 int ConvertPicturePixelsCached(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,

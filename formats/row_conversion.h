@@ -87,6 +87,21 @@ inline int StreamedRowLead(const uint8_t* out, int outPerByte, int unit, int row
   return gap / outPerByte;
 }
 
+// One source row of a PGD picture or an icon: its pixel bytes and, for a
+// masked picture, its mask bytes (else null), for row `done` of a block
+// counted from the block's first address.
+typedef void (*SourceRowProc)(const uint8_t* row, const uint8_t* mask, int rowBytes, int done, void* context);
+
+// The walk ConvertPicturePixels makes, for a caller that writes the rows in
+// its own way: each source row of a PGD picture or an icon (not a sprite)
+// handed to `convert` in the order that fills a block of `order` from its
+// first address, bytes missing at the end counted as zero, `rowDone` told
+// after each row and able to stop the walk. kPictureOk or kPictureStopped;
+// the caller has checked the description.
+int WalkPictureRows(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
+                    PictureRowOrder order, SourceRowProc convert, void* convertContext,
+                    PictureRowDone rowDone, void* context);
+
 // ConvertPicturePixels for a caller that reads each row again right after
 // it is written (in its `rowDone`): its rows always go through the caches.
 int ConvertPicturePixelsCached(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
