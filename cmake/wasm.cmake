@@ -41,8 +41,21 @@ target_compile_options(dravello_wasm_png PRIVATE -w)
 target_link_libraries(dravello_wasm_png PUBLIC ZLIB::ZLIB)
 add_library(PNG::PNG ALIAS dravello_wasm_png)
 
-# libdeflate's compressor and checksums, which the PNG writer takes.
-set(deflate_dir ${DRAVELLO_WASM_DEFLATE_SOURCE})
+# libdeflate's compressor and checksums, which the PNG writer takes. Its
+# word (the bit buffer, the match extension's stride) is the pointer's size,
+# 32 bits here, though WebAssembly computes in 64 bits as fast: a copy of its
+# source with a 64-bit word takes a fifth fewer instructions on a 1-bit
+# picture's PNG, for the same bytes.
+set(deflate_dir ${CMAKE_CURRENT_BINARY_DIR}/libdeflate)
+file(COPY ${DRAVELLO_WASM_DEFLATE_SOURCE}/lib ${DRAVELLO_WASM_DEFLATE_SOURCE}/libdeflate.h DESTINATION ${deflate_dir})
+file(READ ${DRAVELLO_WASM_DEFLATE_SOURCE}/common_defs.h deflate_defs)
+set(deflate_word "typedef size_t machine_word_t;")
+string(FIND "${deflate_defs}" "${deflate_word}" deflate_word_at)
+if(deflate_word_at LESS 0)
+  message(FATAL_ERROR "libdeflate's common_defs.h no longer has \"${deflate_word}\"")
+endif()
+string(REPLACE "${deflate_word}" "typedef uint64_t machine_word_t;" deflate_defs "${deflate_defs}")
+file(WRITE ${deflate_dir}/common_defs.h "${deflate_defs}")
 add_library(dravello_wasm_deflate STATIC
   ${deflate_dir}/lib/deflate_compress.c ${deflate_dir}/lib/adler32.c ${deflate_dir}/lib/crc32.c
   ${deflate_dir}/lib/utils.c)
