@@ -311,7 +311,7 @@ int ConvertPictureColours(const PictureDescription& picture, const uint8_t* inpu
   WideningRows widening = {rows.pixels,       rows.stride, width,   WordsOf(colours, rows.bytes),
                            ChosenColourRow(), 0,           rowDone, context};
   const int result =
-      ConvertPicturePixelsCached(picture, input, inputSize, invertLevels, indexRows, WidenRow, &widening);
+      ConvertPicturePixels(picture, input, inputSize, invertLevels, indexRows, WidenRow, &widening);
   if (result != kPictureOk) return result;
   // Sprites are converted whole, without a word after each row.
   for (int r = widening.widened; r < picture.height; ++r) WidenRowAt(widening, r);

@@ -146,21 +146,6 @@ void FetchSourceAhead(const RowConverters& rows, SourceBytes source, uint64_t of
   rows.fetchAhead(source.data + offset, count < source.size - offset ? count : source.size - offset);
 }
 
-// The row converters a conversion takes: streamed ones for a block too
-// large for the caches, where the path has them and the caller allows it.
-struct RowProcs {
-  PlainRowProc oneBit;
-  PlainRowProc twoBit;
-  MaskedRowProc masked;
-  bool streamed;
-};
-
-RowProcs ProcsFor(const RowConverters& rows, uint64_t blockSize, bool mayStream) {
-  if (mayStream && rows.streamedRowsDone != nullptr && blockSize >= kStreamedBlockSize)
-    return {rows.oneBitStreamed, rows.twoBitStreamed, rows.maskedStreamed, true};
-  return {rows.oneBit, rows.twoBit, rows.masked, false};
-}
-
 // Each source row to `convert` in the order that fills the block from its
 // first address, then the caller's word. The output is filled in address
 // order: the processor foresees ascending stores, and a descending walk
@@ -196,7 +181,7 @@ int WalkRows(const PictureDescription& picture, SourceBytes source, PictureRowOr
 
 // Rows of indices into the caller's block.
 struct IndexRows {
-  RowProcs procs;
+  const RowConverters* converters;
   int depth;
   uint8_t flip;
   PictureRows out;
@@ -206,21 +191,18 @@ void ConvertIndexRow(const uint8_t* row, const uint8_t* mask, int rowBytes, int 
   const IndexRows& rows = *static_cast<const IndexRows*>(context);
   uint8_t* target = rows.out.pixels + static_cast<uint64_t>(done) * rows.out.stride;
   if (rows.depth == 1) {
-    rows.procs.oneBit(row, rowBytes, rows.flip, target);
+    rows.converters->oneBit(row, rowBytes, rows.flip, target);
   } else if (mask != nullptr) {
-    rows.procs.masked(row, mask, rowBytes, rows.flip, target);
+    rows.converters->masked(row, mask, rowBytes, rows.flip, target);
   } else {
-    rows.procs.twoBit(row, rowBytes, rows.flip, target);
+    rows.converters->twoBit(row, rowBytes, rows.flip, target);
   }
 }
 
 int ConvertRows(const PictureDescription& picture, SourceBytes source, uint8_t flip, const PictureRows& out,
-                bool mayStream, PictureRowDone rowDone, void* context) {
-  IndexRows rows = {ProcsFor(ChosenRows(), PictureRowsSize(picture, out.stride), mayStream), picture.depth,
-                    flip, out};
-  const int result = WalkRows(picture, source, out.order, ConvertIndexRow, &rows, rowDone, context);
-  if (rows.procs.streamed) ChosenRows().streamedRowsDone();
-  return result;
+                PictureRowDone rowDone, void* context) {
+  IndexRows rows = {&ChosenRows(), picture.depth, flip, out};
+  return WalkRows(picture, source, out.order, ConvertIndexRow, &rows, rowDone, context);
 }
 
 // Column blocks of 8 x 8 pixels, each row three bytes: high bits, low bits,
@@ -243,8 +225,10 @@ void ConvertSprite(const PictureDescription& picture, SourceBytes source, uint8_
   }
 }
 
-int ConvertData(const PictureDescription& picture, const uint8_t* data, uint64_t dataSize, bool invertLevels,
-                const PictureRows& rows, bool mayStream, PictureRowDone rowDone, void* context) {
+}  // namespace
+
+int ConvertPictureData(const PictureDescription& picture, const uint8_t* data, uint64_t dataSize,
+                       bool invertLevels, const PictureRows& rows, PictureRowDone rowDone, void* context) {
   if (picture.result == kPictureEmpty) return kPictureEmpty;
   if (picture.result != kPictureOk) return kPictureNotRecognised;
   if (picture.width <= 0 || picture.height <= 0) return kPictureEmpty;
@@ -256,28 +240,15 @@ int ConvertData(const PictureDescription& picture, const uint8_t* data, uint64_t
     ConvertSprite(picture, source, flip, rows);
     return kPictureOk;
   }
-  return ConvertRows(picture, source, flip, rows, mayStream, rowDone, context);
-}
-
-int ConvertInput(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
-                 bool invertLevels, const PictureRows& rows, bool mayStream, PictureRowDone rowDone,
-                 void* context) {
-  const bool hasData = input != nullptr && inputSize > picture.dataOffset;
-  return ConvertData(picture, hasData ? input + picture.dataOffset : nullptr,
-                     hasData ? inputSize - picture.dataOffset : 0, invertLevels, rows, mayStream, rowDone,
-                     context);
-}
-
-}  // namespace
-
-int ConvertPictureData(const PictureDescription& picture, const uint8_t* data, uint64_t dataSize,
-                       bool invertLevels, const PictureRows& rows, PictureRowDone rowDone, void* context) {
-  return ConvertData(picture, data, dataSize, invertLevels, rows, true, rowDone, context);
+  return ConvertRows(picture, source, flip, rows, rowDone, context);
 }
 
 int ConvertPicturePixels(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
                          bool invertLevels, const PictureRows& rows, PictureRowDone rowDone, void* context) {
-  return ConvertInput(picture, input, inputSize, invertLevels, rows, true, rowDone, context);
+  const bool hasData = input != nullptr && inputSize > picture.dataOffset;
+  return ConvertPictureData(picture, hasData ? input + picture.dataOffset : nullptr,
+                            hasData ? inputSize - picture.dataOffset : 0, invertLevels, rows, rowDone,
+                            context);
 }
 
 int WalkPictureRows(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
@@ -288,10 +259,4 @@ int WalkPictureRows(const PictureDescription& picture, const uint8_t* input, uin
                         hasData ? inputSize - picture.dataOffset : 0};
   if (source.size > picture.dataSize) source.size = picture.dataSize;
   return WalkRows(picture, source, order, convert, convertContext, rowDone, context);
-}
-
-int ConvertPicturePixelsCached(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
-                               bool invertLevels, const PictureRows& rows, PictureRowDone rowDone,
-                               void* context) {
-  return ConvertInput(picture, input, inputSize, invertLevels, rows, false, rowDone, context);
 }

@@ -9,12 +9,6 @@
 // thirty-two per store, and WebAssembly's SIMD sixteen per store. The best
 // one the processor offers is chosen on first use, once for the whole
 // module.
-//
-// The x86 vector paths can also stream a row: its stores go past the caches
-// straight to memory. That is slower where the rows stay in the caches for
-// whoever reads them next, but for a block larger than the caches it saves
-// reading each line in before it is written, and leaves the caches to the
-// source rows: a conversion that fills such a block takes streamed rows.
 #pragma once
 
 #include <stdint.h>
@@ -33,18 +27,7 @@ struct RowConverters {
   PlainRowProc twoBit;
   MaskedRowProc masked;       // `rowBytes` is even
   FetchAheadProc fetchAhead;  // null where the path's processors have no prefetch instruction
-  // The same rows streamed, and what makes the streamed stores visible to
-  // every reader once the last row is written; all null where the path does
-  // not stream.
-  PlainRowProc oneBitStreamed;
-  PlainRowProc twoBitStreamed;
-  MaskedRowProc maskedStreamed;
-  void (*streamedRowsDone)();
 };
-
-// Blocks of at least this many bytes are filled with streamed rows: more
-// than the share of the last cache level one core can count on.
-const uint64_t kStreamedBlockSize = 8u << 20;
 
 enum RowPath { kTableRows, kSse2Rows, kAvx2Rows, kSimd128Rows, kRowPathCount };
 
@@ -72,20 +55,8 @@ extern const RowConverters kAvx2RowConverters;
 // WebAssembly builds with SIMD only.
 extern const RowConverters kSimd128RowConverters;
 
-// The vector paths' way of fetching ahead, and of finishing streamed rows
-// (x86 builds only).
+// The vector paths' way of fetching ahead (x86 builds only).
 void FetchAheadWithSse(const uint8_t* bytes, uint64_t count);
-void StreamedRowsDone();
-
-// Streamed stores start at a whole cache line of the output: the source
-// bytes of a row to convert the ordinary way before it, for a kind with
-// `outPerByte` indices a source byte taken `unit` bytes at a time, or -1
-// where no whole number of units gets there within the row.
-inline int StreamedRowLead(const uint8_t* out, int outPerByte, int unit, int rowBytes) {
-  const int gap = static_cast<int>((0u - reinterpret_cast<uintptr_t>(out)) & 63u);
-  if (gap % (outPerByte * unit) != 0 || gap / outPerByte > rowBytes) return -1;
-  return gap / outPerByte;
-}
 
 // One source row of a PGD picture or an icon: its pixel bytes and, for a
 // masked picture, its mask bytes (else null), for row `done` of a block
@@ -101,9 +72,3 @@ typedef void (*SourceRowProc)(const uint8_t* row, const uint8_t* mask, int rowBy
 int WalkPictureRows(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
                     PictureRowOrder order, SourceRowProc convert, void* convertContext,
                     PictureRowDone rowDone, void* context);
-
-// ConvertPicturePixels for a caller that reads each row again right after
-// it is written (in its `rowDone`): its rows always go through the caches.
-int ConvertPicturePixelsCached(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
-                               bool invertLevels, const PictureRows& rows, PictureRowDone rowDone,
-                               void* context);

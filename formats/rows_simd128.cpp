@@ -105,14 +105,12 @@ void MaskedRow(const uint8_t* row, const uint8_t* mask, int rowBytes, uint8_t fl
 
 }  // namespace
 
-// WebAssembly has no prefetch instruction, nor streamed stores.
-const RowConverters kSimd128RowConverters = {OneBitRow, TwoBitRow, MaskedRow, nullptr,
-                                             nullptr,   nullptr,   nullptr,   nullptr};
+// WebAssembly has no prefetch instruction.
+const RowConverters kSimd128RowConverters = {OneBitRow, TwoBitRow, MaskedRow, nullptr};
 
 #else
 
 // Elsewhere the path is never chosen.
-const RowConverters kSimd128RowConverters = {nullptr, nullptr, nullptr, nullptr,
-                                             nullptr, nullptr, nullptr, nullptr};
+const RowConverters kSimd128RowConverters = {nullptr, nullptr, nullptr, nullptr};
 
 #endif

@@ -29,6 +29,5 @@ void MaskedRow(const uint8_t* row, const uint8_t* mask, int rowBytes, uint8_t fl
 
 }  // namespace
 
-// The oldest processors have no prefetch instruction, nor streamed stores.
-const RowConverters kTableRowConverters = {OneBitRow, TwoBitRow, MaskedRow, nullptr,
-                                           nullptr,   nullptr,   nullptr,   nullptr};
+// The oldest processors have no prefetch instruction.
+const RowConverters kTableRowConverters = {OneBitRow, TwoBitRow, MaskedRow, nullptr};

@@ -79,21 +79,4 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ConversionTest, ::testing::ValuesIn(Cases()),
                                   (std::get<2>(info.param) == FromFile ? "_file" : "_memory");
                          });
 
-// A block large enough to be filled with streamed rows, its rows at eight
-// distances from a cache line's start; once, as it takes a while.
-class LargeBlockTest : public PluginTest {};
-
-TEST_F(LargeBlockTest, StreamedRowsMatchTheReference) {
-  const TestPicture picture = PatternPicture("masked_2bit_4104x2048", Pgd, 2, true, 4104, 2048, 16);
-  const Bytes file = PictureFileBytes(picture);
-  auto copy = ExactCopy(file, file.size());
-  Delivered delivered =
-      GetPictureFromMemory(copy.get(), static_cast<intptr_t>(file.size()), RecordProgress, 0);
-  ASSERT_EQ(delivered.result, kResultSuccess);
-  const Bytes expected = ExpectedIndices(picture, PluginSettings.invertLevels);
-  EXPECT_TRUE(SamePixels(expected, delivered.PixelBytes(expected.size()), picture.width));
-  delivered.Free();
-  EXPECT_EQ(progressCalls.size(), static_cast<size_t>(picture.height));
-}
-
 }  // namespace

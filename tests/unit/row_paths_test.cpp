@@ -1,13 +1,10 @@
 // Each row path the processor runs, against a plain per-pixel definition of
 // the three kinds of row, for row lengths around every step width and the
 // widest row: the same indices, nothing written past the row, nothing read
-// past it (the source rows are exactly sized heap copies). The streamed rows
-// too, with the output at every distance from a cache line's start that
-// decides where their streamed stores begin.
+// past it (the source rows are exactly sized heap copies).
 #include <gtest/gtest.h>
 #include <stdint.h>
 
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,28 +52,6 @@ std::vector<int> RowLengths(RowKind kind) {
 
 class RowPathTest : public ::testing::TestWithParam<RowPath> {};
 
-// The output's distances past a 64-byte boundary: none, odd ones that no
-// whole source byte crosses, and those where 1-bit, 2-bit and masked rows
-// each need a different number of bytes before the first whole line.
-const int kOutputOffsets[] = {0, 1, 4, 8, 12, 16, 24, 32, 40, 52, 56, 60};
-
-struct RowWay {
-  const char* name;
-  PlainRowProc oneBit;
-  PlainRowProc twoBit;
-  MaskedRowProc masked;
-  std::vector<int> offsets;
-};
-
-std::vector<RowWay> WaysOf(const RowConverters& rows) {
-  std::vector<RowWay> ways = {{"ordinary", rows.oneBit, rows.twoBit, rows.masked, {0, 1}}};
-  if (rows.streamedRowsDone != nullptr) {
-    ways.push_back({"streamed", rows.oneBitStreamed, rows.twoBitStreamed, rows.maskedStreamed,
-                    std::vector<int>(std::begin(kOutputOffsets), std::end(kOutputOffsets))});
-  }
-  return ways;
-}
-
 TEST_P(RowPathTest, EveryKindOfRowMatchesThePlainDefinition) {
   const RowPath path = GetParam();
   if (!RowPathSupported(path)) GTEST_SKIP() << RowPathName(path) << " rows: this processor lacks them";
@@ -85,36 +60,23 @@ TEST_P(RowPathTest, EveryKindOfRowMatchesThePlainDefinition) {
                               : path == kAvx2Rows ? kAvx2RowConverters
                                                   : kSimd128RowConverters;
   unsigned seed = 7;
-  for (const RowWay& way : WaysOf(rows)) {
-    for (RowKind kind : {OneBit, TwoBit, Masked}) {
-      for (int rowBytes : RowLengths(kind)) {
-        for (uint8_t flip : {uint8_t(0x00), uint8_t(0xFF)}) {
-          const Bytes row = PatternLevels(rowBytes, 1, 256, ++seed);
-          const Bytes mask = PatternLevels(rowBytes / 2, 1, 256, ++seed);
-          const auto rowCopy = ExactCopy(row, row.size());
-          const auto maskCopy = ExactCopy(mask, mask.size());
-          const std::vector<uint8_t> expected = ExpectedRow(kind, row, mask, flip);
-          for (int offset : way.offsets) {
-            // A block that starts on a cache line, the row `offset` bytes in.
-            std::vector<uint8_t> block(expected.size() + 192, kGuard);
-            uint8_t* line = block.data() + ((0u - reinterpret_cast<uintptr_t>(block.data())) & 63u);
-            uint8_t* out = line + offset;
-            if (kind == OneBit) way.oneBit(rowCopy.get(), rowBytes, flip, out);
-            if (kind == TwoBit) way.twoBit(rowCopy.get(), rowBytes, flip, out);
-            if (kind == Masked) way.masked(rowCopy.get(), maskCopy.get(), rowBytes, flip, out);
-            if (way.oneBit == rows.oneBitStreamed) rows.streamedRowsDone();
-            const std::vector<uint8_t> before(block.data(), out);
-            const std::vector<uint8_t> written(out, out + expected.size());
-            const std::vector<uint8_t> after(out + expected.size(), out + expected.size() + 64);
-            ASSERT_EQ(written, expected)
-                << way.name << " kind " << kind << ", " << rowBytes << " bytes, flip " << int(flip) << ", "
-                << offset << " bytes past a line";
-            ASSERT_EQ(before, std::vector<uint8_t>(before.size(), kGuard))
-                << way.name << " wrote before the row";
-            ASSERT_EQ(after, std::vector<uint8_t>(64, kGuard))
-                << way.name << " wrote past a row of " << rowBytes << " bytes";
-          }
-        }
+  for (RowKind kind : {OneBit, TwoBit, Masked}) {
+    for (int rowBytes : RowLengths(kind)) {
+      for (uint8_t flip : {uint8_t(0x00), uint8_t(0xFF)}) {
+        const Bytes row = PatternLevels(rowBytes, 1, 256, ++seed);
+        const Bytes mask = PatternLevels(rowBytes / 2, 1, 256, ++seed);
+        const auto rowCopy = ExactCopy(row, row.size());
+        const auto maskCopy = ExactCopy(mask, mask.size());
+        const std::vector<uint8_t> expected = ExpectedRow(kind, row, mask, flip);
+        std::vector<uint8_t> out(expected.size() + 64, kGuard);
+        if (kind == OneBit) rows.oneBit(rowCopy.get(), rowBytes, flip, out.data());
+        if (kind == TwoBit) rows.twoBit(rowCopy.get(), rowBytes, flip, out.data());
+        if (kind == Masked) rows.masked(rowCopy.get(), maskCopy.get(), rowBytes, flip, out.data());
+        const std::vector<uint8_t> written(out.begin(), out.begin() + expected.size());
+        const std::vector<uint8_t> after(out.begin() + expected.size(), out.end());
+        ASSERT_EQ(written, expected) << "kind " << kind << ", " << rowBytes << " bytes, flip " << int(flip);
+        ASSERT_EQ(after, std::vector<uint8_t>(64, kGuard))
+            << "written past a row of " << rowBytes << " bytes";
       }
     }
   }
