@@ -73,20 +73,18 @@ void WasmColourRow(const uint8_t* indices, uint64_t count, const ColourWords& wo
 
 ColourRowProc ChosenColourRow() { return WasmColourRow; }
 
-// In the module, PGD pictures and icons skip the indices: each source byte's
-// pixels are looked up whole (16 bytes for the four of a 2-bit byte, 32 for
-// the eight of a 1-bit one) in tables made once a call, inversion included,
-// and a masked byte's pixels take the transparent colour where its mask
-// nibble says so. One byte load, one vector load and one vector store a
+// In the module, unmasked PGD pictures and icons skip the indices: each
+// source byte's pixels are looked up whole (16 bytes for the four of a 2-bit
+// byte, 32 for the eight of a 1-bit one) in tables made once a call,
+// inversion included. One byte load, one vector load and one vector store a
 // step run near the engine's memcpy speed; the shuffles of the two steps
-// cost it more.
+// cost it more. Masked rows keep the two steps: selecting the transparent
+// colour by each pixel's mask bit cost more than it saved.
 struct WholePixels {
   uint8_t* pixels;
   uint64_t stride;
   alignas(16) uint8_t twoBit[256][16];  // the pixels of each 2-bit byte
   alignas(16) uint8_t oneBit[256][32];  // the pixels of each 1-bit byte
-  alignas(16) uint8_t hidden[16][16];   // per mask nibble: 0xFF over each pixel it hides
-  alignas(16) uint8_t transparent[16];  // the transparent colour four times
 };
 
 // `pixelsOf(value, k)` is the colour index of pixel k of a nibble's value
@@ -107,40 +105,9 @@ void FillTable(uint8_t* table, const ColourWords& words, uint8_t flip, PixelOf p
   }
 }
 
-void WholeTwoBitRow(const uint8_t* row, const uint8_t* mask, int rowBytes, int done, void* context) {
+void WholeTwoBitRow(const uint8_t* row, const uint8_t*, int rowBytes, int done, void* context) {
   const WholePixels& whole = *static_cast<const WholePixels*>(context);
   uint8_t* out = whole.pixels + static_cast<uint64_t>(done) * whole.stride;
-  if (mask != nullptr) {
-    // Four pixel bytes and their two mask bytes a step: the sixteen mask
-    // bits in every lane, and lane k of the q-th four pixels tests its own.
-    const v128_t transparent = wasm_v128_load(whole.transparent);
-    const v128_t zero = wasm_i32x4_splat(0);
-    const v128_t bitOf[4] = {wasm_i32x4_make(0x80, 0x40, 0x20, 0x10), wasm_i32x4_make(0x8, 0x4, 0x2, 0x1),
-                             wasm_i32x4_make(0x8000, 0x4000, 0x2000, 0x1000),
-                             wasm_i32x4_make(0x800, 0x400, 0x200, 0x100)};
-    int n = 0;
-    for (; n + 4 <= rowBytes; n += 4) {
-      uint32_t four;
-      uint16_t two;
-      memcpy(&four, row + n, 4);
-      memcpy(&two, mask + n / 2, 2);
-      const v128_t bits = wasm_i32x4_splat(two);
-      for (int q = 0; q < 4; ++q) {
-        const v128_t shown = wasm_v128_load(whole.twoBit[(four >> (8 * q)) & 255]);
-        const v128_t hidden = wasm_i32x4_eq(wasm_v128_and(bits, bitOf[q]), zero);
-        wasm_v128_store(out + 16 * (n + q), wasm_v128_bitselect(transparent, shown, hidden));
-      }
-    }
-    for (; n < rowBytes; n += 2) {
-      const unsigned m = mask[n / 2];
-      wasm_v128_store(out + 16 * n, wasm_v128_bitselect(transparent, wasm_v128_load(whole.twoBit[row[n]]),
-                                                        wasm_v128_load(whole.hidden[m >> 4])));
-      wasm_v128_store(out + 16 * n + 16,
-                      wasm_v128_bitselect(transparent, wasm_v128_load(whole.twoBit[row[n + 1]]),
-                                          wasm_v128_load(whole.hidden[m & 15])));
-    }
-    return;
-  }
   int n = 0;
   for (; n + 4 <= rowBytes; n += 4) {
     uint32_t four;
@@ -184,11 +151,6 @@ int ConvertWholePixels(const PictureDescription& picture, const uint8_t* input, 
     return WalkPictureRows(picture, input, inputSize, rows.order, WholeOneBitRow, &whole, rowDone, context);
   }
   FillTable<2>(whole.twoBit[0], words, flip, [](int value, int k) { return (value >> (2 - 2 * k)) & 3; });
-  if (picture.masked) {
-    for (int k = 0; k < 4; ++k) memcpy(whole.transparent + 4 * k, words.bytes[kTransparentIndex], 4);
-    for (int nibble = 0; nibble < 16; ++nibble)
-      for (int k = 0; k < 4; ++k) memset(whole.hidden[nibble] + 4 * k, (nibble >> (3 - k)) & 1 ? 0 : 0xFF, 4);
-  }
   return WalkPictureRows(picture, input, inputSize, rows.order, WholeTwoBitRow, &whole, rowDone, context);
 }
 
@@ -301,7 +263,7 @@ int ConvertPictureColours(const PictureDescription& picture, const uint8_t* inpu
   const uint64_t width = static_cast<uint64_t>(picture.width);
   if (rows.pixels == nullptr || rows.stride < 4 * width) return kPictureBadRows;
 #ifdef __wasm_simd128__
-  if (picture.kind != Sprite)
+  if (picture.kind != Sprite && !picture.masked)
     return ConvertWholePixels(picture, input, inputSize, invertLevels, WordsOf(colours, rows.bytes), rows,
                               rowDone, context);
 #endif
