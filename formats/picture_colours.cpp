@@ -105,6 +105,8 @@ void FillTable(uint8_t* table, const ColourWords& words, uint8_t flip, PixelOf p
   }
 }
 
+// The 2-bit and 1-bit rows stay apart: one loop over the entry's size for
+// both made the 2-bit rows a quarter slower under V8.
 void WholeTwoBitRow(const uint8_t* row, const uint8_t*, int rowBytes, int done, void* context) {
   const WholePixels& whole = *static_cast<const WholePixels*>(context);
   uint8_t* out = whole.pixels + static_cast<uint64_t>(done) * whole.stride;
