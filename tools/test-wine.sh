@@ -21,7 +21,10 @@ wine_env_install || exit 1
 
 for entry in "${windows_builds[@]}"; do
   build="$repo/build/${entry%%:*}"
-  configure_windows_build "$build" "${entry#*:}" || exit 1
+  # The 64-bit build's tests register the 32-bit WIC DLL beside its own.
+  other=()
+  [ "${entry%%:*}" = win64 ] && other=(-DDRAVELLO_OTHER_WIC_DLL="$repo/build/win32/DravelloWIC32.dll")
+  configure_windows_build "$build" "${entry#*:}" "${other[@]}" || exit 1
   ninja -C "$build" || exit 1
 done
 

@@ -145,13 +145,14 @@ void ValueEntry(const wchar_t* key, const wchar_t* name, wchar_t* entry) {
   swprintf(entry, 2 * kPathText, L"V\t%ls\t%ls", key, name);
 }
 
-bool ReadRecord(HKEY root, const OwnKeys& own, Record* record) {
+// The record kept in the decoder's class: `key` with `path` below it (null:
+// `key` itself).
+bool ReadRecordAt(HKEY key, const wchar_t* path, Record* record) {
   record->used = 0;
   record->text[0] = L'\0';
   DWORD size = sizeof record->text - 2 * sizeof(wchar_t);
   DWORD type = 0;
-  if (RegGetValueW(root, own.decoder, kRecordValue, RRF_RT_REG_MULTI_SZ, &type, record->text, &size) !=
-      ERROR_SUCCESS)
+  if (RegGetValueW(key, path, kRecordValue, RRF_RT_REG_MULTI_SZ, &type, record->text, &size) != ERROR_SUCCESS)
     return false;
   int used = static_cast<int>(size / sizeof(wchar_t));
   // The list ends with an empty string; the count here leaves it out.
@@ -160,6 +161,10 @@ bool ReadRecord(HKEY root, const OwnKeys& own, Record* record) {
   record->text[used + 1] = L'\0';
   record->used = used > 0 ? used + 1 : 0;
   return true;
+}
+
+bool ReadRecord(HKEY root, const OwnKeys& own, Record* record) {
+  return ReadRecordAt(root, own.decoder, record);
 }
 
 bool StartsWith(const wchar_t* path, const wchar_t* start) {
@@ -344,14 +349,71 @@ LONG WriteSharedValues(HKEY root, HKEY view, Record* record) {
   return ERROR_SUCCESS;
 }
 
+LONG WriteRecordAt(HKEY decoder, const Record& record) {
+  return RegSetValueExW(decoder, kRecordValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(record.text),
+                        static_cast<DWORD>((record.used + 1) * sizeof(wchar_t)));
+}
+
 LONG WriteRecord(HKEY root, const OwnKeys& own, const Record& record) {
   HKEY key = nullptr;
   LONG result = RegOpenKeyExW(root, own.decoder, 0, KEY_WRITE, &key);
   if (result != ERROR_SUCCESS) return result;
-  result = RegSetValueExW(key, kRecordValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(record.text),
-                          static_cast<DWORD>((record.used + 1) * sizeof(wchar_t)));
+  result = WriteRecordAt(key, record);
   RegCloseKey(key);
   return result;
+}
+
+// The decoder's class of the other bitness's DLL under `root`, opened for
+// writing, when that DLL is registered there as well; else null. WOW64 keeps
+// the 32-bit CLSID tree apart (the 64-bit view shows it as Wow6432Node),
+// while the extensions' keys are one for both.
+HKEY OpenOtherBitnessDecoder(HKEY root, const OwnKeys& own) {
+  HKEY key = nullptr;
+#ifdef _WIN64
+  wchar_t path[kPathText];
+  swprintf(path, kPathText, L"Wow6432Node\\%ls", own.decoder);
+  if (RegOpenKeyExW(root, path, 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return nullptr;
+#else
+  BOOL wow64 = FALSE;
+  if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64 ||
+      RegOpenKeyExW(root, own.decoder, 0, KEY_READ | KEY_WRITE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+    return nullptr;
+#endif
+  wchar_t server[MAX_PATH + 1];
+  wchar_t ours[MAX_PATH + 1];
+  DWORD bytes = sizeof server;
+  const bool another = RegGetValueW(key, L"InprocServer32", nullptr, RRF_RT_REG_SZ, nullptr, server,
+                                    &bytes) == ERROR_SUCCESS &&
+                       ModulePath(ours, MAX_PATH + 1) && _wcsicmp(server, ours) != 0;
+  if (!another) {
+    RegCloseKey(key);
+    return nullptr;
+  }
+  return key;
+}
+
+// While the other bitness's DLL stays registered, what this one added to the
+// shared keys is still in use: those entries move to the other's record, so
+// that whichever DLL is unregistered last removes them. The entries under
+// CLSID stay here, since that tree is this bitness's own.
+void HandOverSharedEntries(HKEY root, const OwnKeys& own, Record* record) {
+  HKEY other = OpenOtherBitnessDecoder(root, own);
+  if (other == nullptr) return;
+  Record* theirs = static_cast<Record*>(HeapAlloc(GetProcessHeap(), 0, sizeof(Record)));
+  Record* kept = static_cast<Record*>(HeapAlloc(GetProcessHeap(), 0, sizeof(Record)));
+  if (theirs != nullptr && kept != nullptr) {
+    ReadRecordAt(other, nullptr, theirs);
+    kept->used = 0;
+    kept->text[0] = L'\0';
+    for (int at = 0; at < record->used; at += static_cast<int>(wcslen(record->text + at)) + 1) {
+      const wchar_t* entry = record->text + at;
+      RecordAdd(StartsWith(entry + 2, L"CLSID") ? kept : theirs, entry);
+    }
+    if (WriteRecordAt(other, *theirs) == ERROR_SUCCESS) *record = *kept;
+  }
+  if (theirs != nullptr) HeapFree(GetProcessHeap(), 0, theirs);
+  if (kept != nullptr) HeapFree(GetProcessHeap(), 0, kept);
+  RegCloseKey(other);
 }
 
 // Removes the registration under one classes root: the values it added to
@@ -362,6 +424,7 @@ LONG Unregister(HKEY root) {
   Record* record = static_cast<Record*>(HeapAlloc(GetProcessHeap(), 0, sizeof(Record)));
   if (record == nullptr) return ERROR_OUTOFMEMORY;
   ReadRecord(root, own, record);
+  HandOverSharedEntries(root, own, record);
 
   SharedValue values[kSharedValueCount];
   const int count = SharedValues(values);

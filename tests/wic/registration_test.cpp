@@ -8,6 +8,10 @@
 //   registration_test unregister DLL STATE  unregisters; the registry must be
 //                                           as it was before registering
 //
+//   registration_test both DLL OTHER        DLL and OTHER, the DLL of the
+//                                           other bitness, registered at once
+//                                           and removed in either order
+//
 // STATE is a file where the first keeps the registry as it found it for the
 // second. Another program's value in a shared key (a MIME type of .pid) is
 // put there first and must come through both unchanged.
@@ -28,6 +32,7 @@ namespace {
 std::string mode;
 std::wstring dllPath;
 std::string statePath;
+std::wstring otherDllPath;
 
 const wchar_t kForeignKey[] = L"Software\\Classes\\.pid";
 const wchar_t kForeignName[] = L"Content Type";
@@ -151,6 +156,13 @@ bool LoadSnapshot(Snapshot* snapshot) {
 // regsvr32 with `options`, silently; its exit status.
 int Regsvr32(const std::wstring& options) {
   return RunProgram(L"regsvr32.exe /s " + options + L" \"" + dllPath + L"\"");
+}
+
+// The same for the other bitness's DLL, by that bitness's regsvr32.
+int OtherRegsvr32(const std::wstring& options) {
+  const wchar_t* const program =
+      sizeof(void*) == 8 ? L"C:\\windows\\syswow64\\regsvr32.exe" : L"C:\\windows\\sysnative\\regsvr32.exe";
+  return RunProgram(std::wstring(program) + L" /s " + options + L" \"" + otherDllPath + L"\"");
 }
 
 std::wstring GuidText(REFGUID guid) {
@@ -326,6 +338,53 @@ TEST(Registration, UnregisteringLeavesTheRegistryAsItWas) {
   DeleteFileA(statePath.c_str());
 }
 
+// The default value of a machine's class key in the 64-bit view, or "".
+std::wstring MachineClassText(const std::wstring& path, const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (L"Software\\Classes\\" + path).c_str(), 0,
+                    KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+    return L"";
+  wchar_t text[MAX_PATH] = {};
+  DWORD bytes = sizeof text - sizeof(wchar_t);
+  const bool read = RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ, nullptr, text, &bytes) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return read ? text : L"";
+}
+
+// Both bitnesses share the extensions' keys: while one DLL stays registered,
+// removing the other leaves them in place for it, and removing both leaves
+// the registry as it was, whichever went first.
+TEST(Registration, BothBitnessesRegisteredAndRemovedInEitherOrder) {
+  if (mode != "both") GTEST_SKIP() << "one DLL alone";
+  const struct {
+    const char* order;
+    bool ownFirst;  // this DLL registered and removed first
+  } cases[] = {{"this bitness first", true}, {"the other bitness first", false}};
+  const std::wstring thumbnailHandler = L".pgd\\ShellEx\\{E357FCCD-A995-4576-B01F-234630154E96}";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    const Snapshot before = TakeSnapshot();
+    for (const std::wstring& line : before)
+      ASSERT_EQ(std::wstring::npos, line.find(GuidText(kDecoderClassId))) << Narrow(line);
+    auto first = [&](const wchar_t* options) {
+      return c.ownFirst ? Regsvr32(options) : OtherRegsvr32(options);
+    };
+    auto second = [&](const wchar_t* options) {
+      return c.ownFirst ? OtherRegsvr32(options) : Regsvr32(options);
+    };
+    ASSERT_EQ(0, first(L""));
+    ASSERT_EQ(0, second(L""));
+    ASSERT_EQ(0, first(L"/u"));
+    EXPECT_EQ(GuidText(kThumbnailClassId), MachineClassText(thumbnailHandler, nullptr))
+        << "the thumbnail handler's entry went with the first DLL";
+    EXPECT_EQ(L"image", MachineClassText(L".pgd", L"PerceivedType"));
+    ASSERT_EQ(0, second(L"/u"));
+    const Snapshot after = TakeSnapshot();
+    EXPECT_EQ("", Lines(Difference(after, before))) << "left behind";
+    EXPECT_EQ("", Lines(Difference(before, after))) << "removed though registration did not write it";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -335,11 +394,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (argc != 4) {
-    fprintf(stderr, "usage: registration_test register|unregister DLL STATE\n");
+    fprintf(stderr, "usage: registration_test register|unregister DLL STATE, or both DLL OTHER_DLL\n");
     return 64;
   }
   mode = argv[1];
   dllPath = std::wstring(argv[2], argv[2] + strlen(argv[2]));
-  statePath = argv[3];
+  if (mode == "both")
+    otherDllPath = std::wstring(argv[3], argv[3] + strlen(argv[3]));
+  else
+    statePath = argv[3];
   return RUN_ALL_TESTS();
 }
