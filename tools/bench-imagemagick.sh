@@ -15,7 +15,7 @@
 #    `optipng -o7` makes of it, with the default options, with --no-invert
 #    and with --png-transparency.
 # With REVISION, the converter of that commit is built beside this one (in
-# build/bench-imagemagick/) and takes its turn in part 1 too, and its small
+# build/bench-imagemagick/) and takes its turn in the first measure too, and its small
 # files are listed beside this tree's.
 set -euo pipefail
 cd "$(dirname "$0")/.."

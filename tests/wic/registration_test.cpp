@@ -299,7 +299,7 @@ bool ForeignValue(bool put) {
 }
 
 TEST(Registration, WritesTheDecoderAndThumbnailKeysAndNothingElse) {
-  if (mode != "register") GTEST_SKIP() << "unregistering";
+  if (mode != "register") GTEST_SKIP() << "mode " << mode;
   ASSERT_TRUE(ForeignValue(true));
   const Snapshot before = TakeSnapshot();
   for (const std::wstring& line : before)
@@ -327,7 +327,7 @@ TEST(Registration, WritesTheDecoderAndThumbnailKeysAndNothingElse) {
 }
 
 TEST(Registration, UnregisteringLeavesTheRegistryAsItWas) {
-  if (mode != "unregister") GTEST_SKIP() << "registering";
+  if (mode != "unregister") GTEST_SKIP() << "mode " << mode;
   Snapshot before;
   ASSERT_TRUE(LoadSnapshot(&before)) << "no registry kept by the registering test";
   ASSERT_EQ(0, Regsvr32(L"/u"));
