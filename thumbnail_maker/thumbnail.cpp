@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "packs/pack_progress.h"
 #include "platform/platform.h"
 #include "thumbnail_maker/scale_pixels.h"
 
@@ -162,10 +163,29 @@ int CheckEntryHead(uint64_t done, uint64_t, void* context) {
   return head.result == kThumbnailOk ? 0 : 1;
 }
 
+// Bytes of a stream enough for its head: the decoder tells its progress
+// every kPackProgressStep bytes of output, and no stream takes more than
+// LongestStream of them for that much.
+const uint64_t kHeadStream = LongestStream(kPackProgressStep);
+
+// Decodes `entry` into `decoded` (room for its `original` bytes, then for
+// its stored bytes when the source is not in memory), stopping at its head
+// when that is no picture. The pack's result; *head says what the head was.
+int DecodeEntry(const PackSource& source, const PackEntry& entry, uint64_t original, uint64_t working,
+                uint8_t* decoded, EntryHead* head, uint64_t* read) {
+  *head = EntryHead{decoded, original, PictureSettingsForName(entry.name), 0, kThumbnailOk, false};
+  const PackBlock out = {decoded, original};
+  const PackBlock room = {decoded + original, working == 0 ? 0 : entry.storedSize};
+  const int result = DecodePackEntry(source, entry, out, room, CheckEntryHead, head);
+  *read += room.size + head->done;
+  return result;
+}
+
 // A compressed entry: decoded into room of its declared size (at most the
 // largest picture's), from no more of its stored bytes than that size can
-// take, and only as far as its head when that is no picture. `*read` counts
-// the stored bytes read and the bytes decoded.
+// take. A long one is decoded first from its head's bytes alone, which is
+// all that an entry that is no picture costs. `*read` counts the stored
+// bytes read and the bytes decoded.
 int ThumbnailOfCompressedEntry(const PackSource& source, const PackEntry& stored, const PackEntrySize& size,
                                int side, PixelByteOrder order, Thumbnail* thumbnail, uint64_t* read) {
   PackEntry entry = stored;
@@ -175,14 +195,21 @@ int ThumbnailOfCompressedEntry(const PackSource& source, const PackEntry& stored
     if (entry.method == PackPvaBlock) return kThumbnailDamaged;
     entry.storedSize = LongestStream(size.original);
   }
-  const uint64_t working = size.working == 0 ? 0 : entry.storedSize;
-  uint8_t* decoded = PlatformAllocBuffer(size.original + working);
+  uint8_t* decoded = PlatformAllocBuffer(size.original + (size.working == 0 ? 0 : entry.storedSize));
   if (decoded == nullptr) return kThumbnailOutOfMemory;
-  EntryHead head = {decoded, size.original, PictureSettingsForName(entry.name), 0, kThumbnailOk, false};
-  const PackBlock out = {decoded, size.original};
-  const PackBlock room = {decoded + size.original, working};
-  int result = DecodePackEntry(source, entry, out, room, CheckEntryHead, &head);
-  *read += working + head.done;
+  EntryHead head;
+  int result = kPackOk;
+  if (entry.method != PackPvaBlock && entry.storedSize > kHeadStream) {
+    PackEntry first = entry;
+    first.storedSize = kHeadStream;
+    result = DecodeEntry(source, first, size.original, size.working, decoded, &head, read);
+    // A stream that gives no head from so many bytes is damaged; one whose
+    // head is a picture's is decoded again from its start, whole.
+    if (head.checked && head.result == kThumbnailOk && result != kPackOk)
+      result = DecodeEntry(source, entry, size.original, size.working, decoded, &head, read);
+  } else {
+    result = DecodeEntry(source, entry, size.original, size.working, decoded, &head, read);
+  }
   if (result == kPackStopped) {
     result = head.result;
   } else if (result != kPackOk) {

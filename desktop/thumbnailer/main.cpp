@@ -1,9 +1,10 @@
 // dravello-thumbnailer -s SIZE INPUT OUTPUT.png: the thumbnail of one P/ECE
 // picture or pack, as a file manager's thumbnail factory asks for it (the
 // freedesktop thumbnailer convention). It reads only INPUT and writes only
-// OUTPUT, so that it runs inside the factory's sandbox; when no thumbnail
-// can be made it writes nothing, says why in one line on stderr and exits
-// with status 1.
+// OUTPUT (through a file beside it, renamed into place once whole), so that
+// it runs inside the factory's sandbox; when no thumbnail can be made it
+// leaves OUTPUT as it was, says why in one line on stderr and exits with
+// status 1.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -67,21 +68,45 @@ uint64_t ReadAt(void* context, uint64_t offset, void* destination, uint64_t coun
   return done;
 }
 
-// Writes the whole file; on any failure nothing is left behind.
+// Writes the whole file beside `path` under a name of its own and renames
+// it into place once all of it is written, so that a failure leaves `path`
+// as it was (an earlier thumbnail, or whatever file stands there) and
+// nothing beside it. A symbolic link at `path` is replaced, never followed:
+// its target is not written.
 bool WriteOutput(const char* path, const PngBytes& png) {
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return false;
+  const size_t length = strlen(path);
+  char* temporary = static_cast<char*>(malloc(length + sizeof ".XXXXXX"));
+  if (temporary == nullptr) {
+    errno = ENOMEM;
+    return false;
+  }
+  memcpy(temporary, path, length);
+  memcpy(temporary + length, ".XXXXXX", sizeof ".XXXXXX");
+  const int fd = mkostemp(temporary, O_CLOEXEC);
+  if (fd < 0) {
+    const int saved = errno;
+    free(temporary);
+    errno = saved;
+    return false;
+  }
+  // The permissions a file made by open(path, O_CREAT, 0666) would have.
+  const mode_t mask = umask(0);
+  umask(mask);
+  bool written = fchmod(fd, 0666 & ~mask) == 0;
   size_t done = 0;
-  while (done < png.size) {
+  while (written && done < png.size) {
     const ssize_t put = write(fd, png.bytes + done, png.size - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    done += static_cast<size_t>(put);
+    if (put <= 0) written = false;
+    if (put > 0) done += static_cast<size_t>(put);
   }
-  const bool closed = close(fd) == 0;
-  if (done == png.size && closed) return true;
-  unlink(path);
-  return false;
+  if (written && done < png.size) errno = ENOSPC;
+  written = close(fd) == 0 && written && rename(temporary, path) == 0;
+  const int saved = errno;
+  if (!written) unlink(temporary);
+  free(temporary);
+  errno = saved;
+  return written;
 }
 
 // The side asked for: a whole number of 1 to kThumbnailLargestSide.

@@ -383,6 +383,10 @@ TEST_F(ThumbnailTest, HostilePacksCostWhatAPictureNeeds) {
   const Bytes titleBytes = PictureFileBytes(title);
   const Made lone = Make(titleBytes, "title.pgd", 128);
   ASSERT_EQ(lone.result, kThumbnailOk);
+  // Long enough for its stream to be read in two steps: its head, then all.
+  const Bytes fieldBytes = PictureFileBytes(PatternPicture("field", Pgd, 2, false, 1024, 1024, 5));
+  const Made loneField = Make(fieldBytes, "field.pgd", 128);
+  ASSERT_EQ(loneField.result, kThumbnailOk);
   const Bytes text(4u << 20, 'a');  // compresses to a few KB
   const uint32_t gigabyte = 1u << 30;
   struct Case {
@@ -394,17 +398,21 @@ TEST_F(ThumbnailTest, HostilePacksCostWhatAPictureNeeds) {
     uint32_t storedSize;
     int result;
     uint64_t mostRead;  // bytes the source may give
+    const Made* expected;
   };
   const Case cases[] = {
+      {"a large picture's zlib stream in an entry of 4 GiB", PackPar, &fieldBytes, PackZlib, 1, 0xFFFFFF00u,
+       kThumbnailOk, 3 * fieldBytes.size(), &loneField},
       {"a picture's zlib stream in an entry of 4 GiB", PackPar, &titleBytes, PackZlib, 1, 0xFFFFFF00u,
-       kThumbnailOk, 2 * titleBytes.size() + 8192},
+       kThumbnailOk, 2 * titleBytes.size() + 8192, &lone},
       {"a picture's LZSS stream in an entry of 4 GiB", PackFpk, &titleBytes, PackLzss, 1, 0xFFFFFF00u,
-       kThumbnailOk, 2 * titleBytes.size() + 8192},
-      {"a PVA block of 4 GiB", PackPva, &titleBytes, PackPvaBlock, 1, 0xFFFFFF00u, kThumbnailDamaged, 8192},
+       kThumbnailOk, 2 * titleBytes.size() + 8192, &lone},
+      {"a PVA block of 4 GiB", PackPva, &titleBytes, PackPvaBlock, 1, 0xFFFFFF00u, kThumbnailDamaged, 8192,
+       nullptr},
       {"32 entries of 1 GiB on the same text", PackPar, &text, PackZlib, 32, gigabyte, kThumbnailNoPicture,
-       32 * (2 * text.size() + 8192)},
+       32 * 200000, nullptr},
       {"32 stored entries of 1 GiB", PackFpk, &titleBytes, PackStored, 32, gigabyte, kThumbnailNoPicture,
-       4096},
+       4096, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -414,8 +422,8 @@ TEST_F(ThumbnailTest, HostilePacksCostWhatAPictureNeeds) {
     const Made made = MakeFrom(PackSource{&file, packSize, ReadFake, nullptr}, "game.par", 128);
     EXPECT_EQ(made.result, c.result);
     EXPECT_LE(file.given, c.mostRead);
-    if (c.result == kThumbnailOk) {
-      EXPECT_TRUE(made.pixels == lone.pixels);
+    if (c.expected != nullptr) {
+      EXPECT_TRUE(made.pixels == c.expected->pixels);
     }
   }
 }
