@@ -31,6 +31,7 @@ struct LoadContext {
   GByteArray* bytes;
   bool sizeTold;    // the size callback has been called
   bool sizeOnly;    // and the caller asked for no pixels
+  bool pgd;         // the input starts with a PGD header: it is no icon or sprite, whatever its size
   guint64 largest;  // the most bytes the input may have: its PGD header's size field once known
 };
 
@@ -109,6 +110,7 @@ gboolean LoadIncrement(gpointer data, const guchar* buffer, guint size, GError**
   const PictureDescription picture = DescribePicture(context->bytes->data, context->bytes->len, 0,
                                                      kSizeNotKnown, DesktopPictureSettings(false, false));
   if (picture.result != kPictureOk) return TRUE;  // an icon or sprite, or no picture: told at the end
+  context->pgd = true;
   context->largest = PgdFileSize(context->bytes->data);
   if (context->bytes->len > context->largest) {
     SetPictureError(error, kPictureSizeMismatch, context->bytes->len);
@@ -123,8 +125,8 @@ gboolean LoadPicture(LoadContext* context, GError** error) {
   if (context->sizeOnly) return TRUE;
   const guint8* bytes = context->bytes->data;
   const guint64 size = context->bytes->len;
-  const PictureDescription picture =
-      DescribePicture(bytes, size, size, kSizeOfWholeInput, DesktopPictureSettings(true, true));
+  const PictureDescription picture = DescribePicture(bytes, size, size, kSizeOfWholeInput,
+                                                     DesktopPictureSettings(!context->pgd, !context->pgd));
   if (picture.result != kPictureOk) {
     SetPictureError(error, picture.result, size);
     return FALSE;
