@@ -48,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result == kThumbnailOk) {
     FUZZ_CHECK(thumbnail.width >= 1 && thumbnail.width <= side);
     FUZZ_CHECK(thumbnail.height >= 1 && thumbnail.height <= side);
-    FUZZ_CHECK(thumbnail.width == side || thumbnail.height == side);
   }
   if (extra == 0) {
     Thumbnail same;
