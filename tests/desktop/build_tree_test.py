@@ -248,7 +248,15 @@ check(thumbnail("gradient.pgd", earlier) == 0 and open(earlier, "rb").read(8) ==
 check(thumbnail("gradient.pgd", link) == 0 and not os.path.islink(link) and
       open(target, "rb").read() == b"the link's target", "a thumbnail was written through a link")
 check(thumbnail("gradient.pgd", os.path.join(out, "no-folder", "x.png")) == 1, "a thumbnail into no folder")
-check(sorted(os.listdir(out)) == ["earlier.png", "link.png"], "left beside the outputs: %s" % os.listdir(out))
+# The empty file a factory made and reads through the descriptor it holds,
+# as tumbler does: written in place, and left empty by a failure.
+made = os.path.join(out, "made.png")
+with open(made, "w+b") as held:
+    check(thumbnail("hostile.pgd", made) == 1 and os.path.getsize(made) == 0, "a failure filled the factory's file")
+    check(thumbnail("icon.pid", made) == 0 and held.read(8) == b"\x89PNG\r\n\x1a\n",
+          "the factory's own file does not hold the thumbnail")
+check(sorted(os.listdir(out)) == ["earlier.png", "link.png", "made.png"],
+      "left beside the outputs: %s" % os.listdir(out))
 
 shutil.rmtree(scratch)
 print("%d passed, %d failed" % (passed, failed))
