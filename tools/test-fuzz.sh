@@ -37,7 +37,6 @@ rm -rf "$out/seeds" "$out/large-seeds" "$out/pack-seeds"
 "$out/fuzz/dravello_fuzz_seeds" "$out/seeds" "$out/large-seeds"
 "$out/fuzz/dravello_pack_fuzz_seeds" "$out/pack-seeds"
 mkdir -p "$out/corpus" "$out/pack-corpus" "$out/encode-corpus" "$out/artifacts"
-for name in "${fuzzers[@]}"; do mkdir -p "$out/$(corpus_of "$name")"; done
 
 # Each fuzzer's seed folders, the first also its working corpus's seeds, and
 # its corpus.
@@ -67,6 +66,8 @@ limits_of() {
     dravello_thumbnail_fuzzer | dravello_gdk_pixbuf_fuzzer | dravello_qt_image_fuzzer) echo -malloc_limit_mb=128 ;;
   esac
 }
+
+for name in "${fuzzers[@]}"; do mkdir -p "$out/$(corpus_of "$name")"; done
 
 # The input's temporary file goes to memory where there is some.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
