@@ -22,6 +22,10 @@ const uint64_t kLargestPictureBytes = kPgdHeaderSize + kThumbnailMostPixels * 3 
 // blocks) less than twice; what a stream holds past its end is never read.
 uint64_t LongestStream(uint64_t original) { return 2 * original + 4096; }
 
+// The entries a pack's first picture is looked for among: far more than the
+// handheld's 2 MB of storage holds (a record takes 24 bytes).
+const uint32_t kMostEntries = 65536;
+
 // What the search through a pack's entries may read and decode altogether:
 // twice the pack's bytes (the entries of a pack do not overlap, so a pack
 // that is not made to waste time never comes near), and one picture more.
@@ -248,6 +252,9 @@ int ThumbnailOfPack(const PackSource& source, int side, PixelByteOrder order, Th
   int read = ReadPackHead(source, &table);
   if (read != kPackOk) return PackReadResult(read);
   if (table.count == 0) return kThumbnailNoPicture;
+  // The first entries alone: their room stays small whatever the count a
+  // table declares in a file that is mostly holes.
+  if (table.count > kMostEntries) table.count = kMostEntries;
   table.entries = reinterpret_cast<PackEntry*>(PlatformAllocBuffer(PackEntriesSize(table)));
   if (table.entries == nullptr) return kThumbnailOutOfMemory;
   read = ReadPackEntries(source, table);

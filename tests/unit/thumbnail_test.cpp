@@ -426,6 +426,13 @@ TEST_F(ThumbnailTest, HostilePacksCostWhatAPictureNeeds) {
       EXPECT_TRUE(made.pixels == c.expected->pixels);
     }
   }
+  // A table of 2^24 entries in a file of holes: room for the first ones.
+  const Bytes head = {'K', 'A', 'P', 'F', 0, 0, 0, 1};
+  FakeFile holes = {head, 8 + 24u * (1u << 24), 0};
+  EXPECT_EQ(MakeFrom(PackSource{&holes, holes.readable, ReadFake, nullptr}, "game.fpk", 128).result,
+            kThumbnailDamaged);
+  EXPECT_LE(PlatformLastBufferSize(), 65536 * sizeof(PackEntry));
+  EXPECT_LE(holes.given, 65536u * 24);
 }
 
 TEST_F(ThumbnailTest, FailedAllocationsLeaveNothing) {
