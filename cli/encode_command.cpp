@@ -46,8 +46,8 @@ EncodeChoices ChoicesOf(const CliOptions& options) {
       options.invertLevels};
 }
 
-// Encodes one input and writes it; a warning for greys between the levels
-// once it is written.
+// Encodes one input and writes it; once it is written, the notes and
+// warnings of what the colour rules did to its pixels.
 WriteOutcome EncodeOne(const std::string& input, const CliOptions& options, const WriteItemOutput& write,
                        std::string* reason) {
   const EncodeChoices choices = ChoicesOf(options);
@@ -69,9 +69,13 @@ WriteOutcome EncodeOne(const std::string& input, const CliOptions& options, cons
   }
   const OutputPiece piece = {encoded.data(), encoded.size()};
   const WriteOutcome outcome = write(&piece, 1);
-  if (outcome == kOutputWritten && levels.offLevelGreys > 0) {
+  if (outcome != kOutputWritten) return outcome;
+  std::string notices = NotGreyNotice(input, levels, options.quiet) + MergedGreysWarning(input, levels);
+  if (levels.offLevelGreys > 0)
+    notices += OffLevelGreysWarning(input, levels.offLevelGreys, levels.firstOffLevel);
+  if (!notices.empty()) {
     ClearProgress();
-    WriteStderr(OffLevelGreysWarning(input, levels.offLevelGreys, levels.firstOffLevel));
+    WriteStderr(notices);
   }
   return outcome;
 }

@@ -94,6 +94,16 @@ std::string TransparencyRefused(PixelPosition where, ImageKind kind);
 // with --strict, else a warning line for `input`.
 std::string OffLevelGreysRefused(uint64_t count, PixelPosition where);
 std::string OffLevelGreysWarning(const std::string& input, uint64_t count, PixelPosition where);
+// The pixels of `input` that the colour rule made transparent because their
+// colour is not grey: one colour (the transparent colour artists draw with)
+// as a note, "1,200 pixels of #00ff00 made transparent (not grey)"; several
+// as a warning. Empty when there are none; `quiet` leaves out the note.
+std::string NotGreyNotice(const std::string& input, const ArtworkLevels& levels, bool quiet);
+// The greys a 1-bit picture of `input` merged into black (levels.mergedGreys);
+// empty when there are none.
+std::string MergedGreysWarning(const std::string& input, const ArtworkLevels& levels);
+// "1,200".
+std::string CountText(uint64_t count);
 
 // A file named for extract that is no pack.
 std::string NotAPack();
