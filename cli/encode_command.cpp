@@ -89,7 +89,10 @@ int RunEncode(const CliOptions& options) {
     WriteStderr(ProblemLine(error));
     return kExitUsage;
   }
-  if (!CheckChoices(options, &error)) {
+  // The kind --kind asks for, or the one file's name tells.
+  CliOptions chosen = options;
+  chosen.encodeKind = plan.kind;
+  if (!CheckChoices(chosen, &error)) {
     WriteStderr(ProblemLine(error));
     return kExitSomeFailed;
   }
@@ -106,6 +109,6 @@ int RunEncode(const CliOptions& options) {
                         /*skipExistingFirst=*/false,
                         /*showProgress=*/false};
   return RunBatch(run, items, 0, [&](size_t i, const WriteItemOutput& write, std::string* reason) {
-    return EncodeOne(options.inputs[i], options, write, reason);
+    return EncodeOne(chosen.inputs[i], chosen, write, reason);
   });
 }

@@ -91,6 +91,23 @@ std::string FormatAgainstName(const std::string& output, const char* format) {
   return "'" + output + "' does not match --format " + format;
 }
 
+namespace {
+
+const char* EncodeKindWords(EncodeKind kind) {
+  return kind == kEncodePid ? "a PID icon" : kind == kEncodePsp ? "a PSP sprite" : "a PGD picture";
+}
+
+const char* EncodeKindName(EncodeKind kind) {
+  return kind == kEncodePid ? "pid" : kind == kEncodePsp ? "psp" : "pgd";
+}
+
+}  // namespace
+
+std::string KindAgainstName(const std::string& output, EncodeKind named, EncodeKind given) {
+  return "-o '" + output + "' names " + EncodeKindWords(named) + " (." + EncodeKindName(named) +
+         "), and --kind " + EncodeKindName(given) + " makes " + EncodeKindWords(given);
+}
+
 std::string OutputsBesideTheirFiles() { return "next to their files"; }
 
 std::string CannotMakeFolder(const std::string& words) { return "cannot create the folder: " + words; }

@@ -32,12 +32,14 @@ std::string TransparencyNeedsPng();
 std::string UsageErrorLines(const std::string& problem);
 
 // Where -o does not fit the outputs: a folder is needed and `bare` is a
-// file (`extension`: encode's one-file ending); one file is named and
+// file (`extension`: encode's one-file endings); one file is named and
 // several outputs are made (`exists`: the file is there already); the name's
-// format is not --format's.
+// format is not --format's, or its kind not --kind's.
 std::string OutputFolderIsFile(CliCommand command, const std::string& bare, const std::string& extension);
 std::string OneFileForSeveral(CliCommand command, const std::string& output, bool exists);
 std::string FormatAgainstName(const std::string& output, const char* format);
+// An encode -o whose ending names one kind (`named`) and --kind another.
+std::string KindAgainstName(const std::string& output, EncodeKind named, EncodeKind given);
 // Where outputs went when no -o was given.
 std::string OutputsBesideTheirFiles();
 

@@ -263,6 +263,57 @@ TEST_F(EncodeTest, OutputsBesideTheInputsOrIntoAFolder) {
             "dravello: -o 'one.pgd' names one file, and several pictures are encoded: name a folder\n");
 }
 
+// Without --kind, a one-file -o tells the kind by its ending, in any letter
+// case; against --kind it is refused before anything is read.
+TEST_F(EncodeTest, KindFromTheOutputName) {
+  Put("sprite.png", MakeArtworkFile(Filled(8, 8, LevelColour(2)), kPngRgb));
+  Put("icon.png", MakeArtworkFile(Filled(32, 32, LevelColour(1)), kPngRgb));
+  struct Case {
+    std::vector<std::string> args;
+    const char* output;
+    Bytes file;  // empty: refused with `err`
+    std::string err;
+  };
+  const Bytes sprite = BuildSprite(8, Bytes(64, 2), Bytes(64, 0));
+  const Bytes icon = BuildIcon(Bytes(32 * 32, 1));
+  Bytes pgd = BuildPgd2(8, 8, Bytes(64, 2));
+  PutLittle(pgd, 16, static_cast<uint32_t>(pgd.size() - 20), 4);
+  const Case cases[] = {
+      {{"sprite.png", "-o", "out.psp"}, "out.psp", sprite, "1 picture written to out.psp\n"},
+      {{"icon.png", "-o", "made/ICON.Pid"}, "made/ICON.Pid", icon, "1 picture written to made/ICON.Pid\n"},
+      {{"sprite.png", "-o", "out.pgd"}, "out.pgd", pgd, "1 picture written to out.pgd\n"},
+      {{"sprite.png", "--kind", "psp", "-o", "same.PSP"},
+       "same.PSP",
+       sprite,
+       "1 picture written to same.PSP\n"},
+      {{"sprite.png", "--kind", "pgd", "-o", "clash.psp"},
+       "clash.psp",
+       {},
+       "dravello: -o 'clash.psp' names a PSP sprite (.psp), and --kind pgd makes a PGD picture\n"},
+      {{"icon.png", "-o", "clash.pid", "--kind", "psp"},
+       "clash.pid",
+       {},
+       "dravello: -o 'clash.pid' names a PID icon (.pid), and --kind psp makes a PSP sprite\n"},
+      {{"sprite.png", "icon.png", "-o", "two.psp"},
+       "two.psp",
+       {},
+       "dravello: -o 'two.psp' names one file, and several pictures are encoded: name a folder\n"},
+  };
+  for (const Case& c : cases) {
+    CliRun run = Run(Args({"encode"}, c.args));
+    EXPECT_EQ(run.status, c.file.empty() ? 2 : 0) << c.output;
+    EXPECT_EQ(run.err, c.err) << c.output;
+    if (c.file.empty()) {
+      EXPECT_FALSE(FileExists(Path(c.output))) << c.output;
+    } else {
+      EXPECT_EQ(ReadFileBytes(Path(c.output)), c.file) << c.output;
+    }
+  }
+  // A folder of such a name stays a folder.
+  ASSERT_EQ(Run({"encode", "sprite.png", "-o", "folder.psp/"}).status, 0);
+  EXPECT_EQ(FilesIn(Path("folder.psp")), std::vector<std::string>{"sprite.pgd"});
+}
+
 struct Refusal {
   const char* label;
   ArtworkPixels art;
@@ -333,10 +384,10 @@ class EncodeRefusal : public CliFolderTest, public ::testing::WithParamInterface
 TEST_P(EncodeRefusal, ClearMessageAndNoFile) {
   const Refusal& c = GetParam();
   Put("art.png", MakeArtworkFile(c.art, kPngRgba));
-  CliRun run = Run(Args({"encode", "art.png", "-o", "out.pgd"}, c.options));
+  CliRun run = Run(Args({"encode", "art.png", "-o", "out/"}, c.options));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "dravello: art.png: " + c.message + "\n");
-  EXPECT_FALSE(FileExists(Path("out.pgd")));
+  EXPECT_FALSE(FileExists(Path("out")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Encode, EncodeRefusal, ::testing::ValuesIn(Refusals()),
