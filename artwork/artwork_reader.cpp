@@ -209,6 +209,14 @@ bool ReadPng(const uint8_t* bytes, uint64_t size, const LevelRules& rules, uint6
     return Failed(kArtworkOutOfMemory, failure);
   }
   png_set_read_fn(png, &input, ReadPngBytes);
+  // Only the chunks the levels need, the palette and its transparency: the
+  // others (text, colour profiles and the like, which libpng would inflate
+  // and keep) are skipped unread.
+  static const png_byte kSkipped[] =
+      "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0"
+      "zTXt";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, static_cast<int>(sizeof kSkipped / 5));
   // The sides are checked here; libpng's own limit is higher.
   png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
   PngHead head = {0, 0, false, 0};

@@ -11,6 +11,8 @@
 # build/fuzz/encode-corpus (its seeds are the pictures and the packs, as
 # bytes to encode). Fails on any crash, sanitizer report, leak or
 # failed check; the input that caused it is left in build/fuzz/artifacts.
+# The artwork fuzzer (PNG and BMP artwork into the encoder's levels) runs
+# beside them, from build/fuzz/artwork-corpus, under a limit of its own.
 #   bash tools/test-fuzz.sh                     # about a minute
 #   bash tools/test-fuzz.sh --long [SECONDS]    # every core, 30 minutes unless told
 set -euo pipefail
@@ -20,17 +22,25 @@ long_seconds=0
 if [ "${1:-}" = "--long" ]; then long_seconds="${2:-1800}"; fi
 
 bash tools/ensure-packages.sh cmake ninja-build clang libclang-rt-14-dev zlib1g-dev
+# The artwork fuzzer reads PNG files through libpng.
+bash tools/ensure-packages.sh libpng-dev
 
 out="$PWD/build/fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELLO_NATIVE_PARTS=fuzz \
   >/dev/null
 fuzzers=(dravello_fuzzer dravello_pack_fuzzer dravello_encode_fuzzer)
+# The artwork readers (PNG and BMP into the encoder's levels).
+fuzzers+=(dravello_artwork_fuzzer)
 ninja -C "$out" "${fuzzers[@]}" dravello_fuzz_seeds dravello_pack_fuzz_seeds
+ninja -C "$out" dravello_artwork_fuzz_seeds
 
 rm -rf "$out/seeds" "$out/large-seeds" "$out/pack-seeds"
 "$out/fuzz/dravello_fuzz_seeds" "$out/seeds" "$out/large-seeds"
 "$out/fuzz/dravello_pack_fuzz_seeds" "$out/pack-seeds"
+rm -rf "$out/artwork-seeds" "$out/artwork-large-seeds"
+"$out/fuzz/dravello_artwork_fuzz_seeds" "$out/artwork-seeds" "$out/artwork-large-seeds"
 mkdir -p "$out/corpus" "$out/pack-corpus" "$out/encode-corpus" "$out/artifacts"
+mkdir -p "$out/artwork-corpus"
 
 # Each fuzzer's seed folders, the first also its working corpus's seeds, and
 # its corpus.
@@ -38,6 +48,7 @@ seeds_of() {
   case "$1" in
     dravello_pack_fuzzer) echo pack-seeds ;;
     dravello_encode_fuzzer) echo seeds pack-seeds ;;
+    dravello_artwork_fuzzer) echo artwork-seeds artwork-large-seeds ;;
     *) echo seeds large-seeds ;;
   esac
 }
@@ -45,6 +56,7 @@ corpus_of() {
   case "$1" in
     dravello_pack_fuzzer) echo pack-corpus ;;
     dravello_encode_fuzzer) echo encode-corpus ;;
+    dravello_artwork_fuzzer) echo artwork-corpus ;;
     *) echo corpus ;;
   esac
 }
@@ -53,12 +65,21 @@ corpus_of() {
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 limits=(-rss_limit_mb=2048 -timeout=10 -artifact_prefix="$out/artifacts/")
+# Limits of one fuzzer's own. The artwork readers take no single block
+# beyond 512 MB: the levels of a picture whose rows are missing (a 131 KB
+# download cut short, declaring 1-bit 32767 x 32767, among the large seeds)
+# took 1 GB before they were counted.
+limits_of() {
+  case "$1" in
+    dravello_artwork_fuzzer) echo -malloc_limit_mb=512 ;;
+  esac
+}
 
 for name in "${fuzzers[@]}"; do
   echo "Seeds through $name, once each:"
   seed_files=()
   for folder in $(seeds_of "$name"); do seed_files+=("$out/$folder"/*); done
-  "$out/fuzz/$name" "${limits[@]}" "${seed_files[@]}" 2>"$out/$name-seeds.log" || {
+  "$out/fuzz/$name" "${limits[@]}" $(limits_of "$name") "${seed_files[@]}" 2>"$out/$name-seeds.log" || {
     tail -n 40 "$out/$name-seeds.log"
     exit 1
   }
@@ -79,10 +100,10 @@ for name in "${fuzzers[@]}"; do
   seeds=$(seeds_of "$name" | cut -d' ' -f1)
   if [ "$long_seconds" -gt 0 ]; then
     mkdir -p "$out/$name-long"
-    (cd "$out/$name-long" && exec "$out/fuzz/$name" "${limits[@]}" -max_len=4096 -max_total_time="$long_seconds" \
+    (cd "$out/$name-long" && exec "$out/fuzz/$name" "${limits[@]}" $(limits_of "$name") -max_len=4096 -max_total_time="$long_seconds" \
       -print_final_stats=1 -jobs="$workers" -workers="$workers" "$out/$corpus" "$out/$seeds" >"$out/$name.log" 2>&1) &
   else
-    "$out/fuzz/$name" "${limits[@]}" -max_len=4096 -max_total_time=60 -print_final_stats=1 \
+    "$out/fuzz/$name" "${limits[@]}" $(limits_of "$name") -max_len=4096 -max_total_time=60 -print_final_stats=1 \
       "$out/$corpus" "$out/$seeds" >"$out/$name.log" 2>&1 &
   fi
   pids+=($!)
