@@ -14,6 +14,8 @@
 # build/fuzz/encode-corpus (its seeds are the pictures and the packs, as
 # bytes to encode). Fails on any crash, sanitizer report, leak or
 # failed check; the input that caused it is left in build/fuzz/artifacts.
+# The artwork fuzzer (PNG and BMP artwork into the encoder's levels) runs
+# beside them, from build/fuzz/artwork-corpus, under a limit of its own.
 #   bash tools/test-fuzz.sh                     # about a minute
 #   bash tools/test-fuzz.sh --long [SECONDS]    # every core, 30 minutes unless told
 set -euo pipefail
@@ -22,8 +24,10 @@ cd "$(dirname "$0")/.."
 long_seconds=0
 if [ "${1:-}" = "--long" ]; then long_seconds="${2:-1800}"; fi
 
+# The desktop's fuzzers load the gdk-pixbuf loader and the Qt plug-in; the
+# artwork fuzzer reads PNG files through libpng.
 bash tools/ensure-packages.sh cmake ninja-build clang libclang-rt-14-dev zlib1g-dev pkg-config \
-  libgdk-pixbuf-2.0-dev qtbase5-dev
+  libgdk-pixbuf-2.0-dev qtbase5-dev libpng-dev
 
 out="$PWD/build/fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELLO_NATIVE_PARTS=fuzz \
@@ -31,12 +35,18 @@ CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDeb
 fuzzers=(dravello_fuzzer dravello_pack_fuzzer dravello_encode_fuzzer)
 # The desktop's: the thumbnail maker, the gdk-pixbuf loader, the Qt plug-in.
 fuzzers+=(dravello_thumbnail_fuzzer dravello_gdk_pixbuf_fuzzer dravello_qt_image_fuzzer)
+# The artwork readers (PNG and BMP into the encoder's levels).
+fuzzers+=(dravello_artwork_fuzzer)
 ninja -C "$out" "${fuzzers[@]}" dravello_fuzz_seeds dravello_pack_fuzz_seeds
+ninja -C "$out" dravello_artwork_fuzz_seeds
 
 rm -rf "$out/seeds" "$out/large-seeds" "$out/pack-seeds"
 "$out/fuzz/dravello_fuzz_seeds" "$out/seeds" "$out/large-seeds"
 "$out/fuzz/dravello_pack_fuzz_seeds" "$out/pack-seeds"
+rm -rf "$out/artwork-seeds" "$out/artwork-large-seeds"
+"$out/fuzz/dravello_artwork_fuzz_seeds" "$out/artwork-seeds" "$out/artwork-large-seeds"
 mkdir -p "$out/corpus" "$out/pack-corpus" "$out/encode-corpus" "$out/artifacts"
+mkdir -p "$out/artwork-corpus"
 
 # Each fuzzer's seed folders, the first also its working corpus's seeds, and
 # its corpus.
@@ -45,6 +55,7 @@ seeds_of() {
     dravello_pack_fuzzer) echo pack-seeds ;;
     dravello_encode_fuzzer) echo seeds pack-seeds ;;
     dravello_thumbnail_fuzzer) echo pack-seeds seeds ;;
+    dravello_artwork_fuzzer) echo artwork-seeds artwork-large-seeds ;;
     *) echo seeds large-seeds ;;
   esac
 }
@@ -55,24 +66,29 @@ corpus_of() {
     dravello_thumbnail_fuzzer) echo thumbnail-corpus ;;
     dravello_gdk_pixbuf_fuzzer) echo gdk-pixbuf-corpus ;;
     dravello_qt_image_fuzzer) echo qt-image-corpus ;;
+    dravello_artwork_fuzzer) echo artwork-corpus ;;
     *) echo corpus ;;
   esac
 }
-# Each fuzzer's memory limit beyond the common one: no allocation of 128 MiB
-# or more, which no input of 4 KB justifies in the desktop's front ends (a
-# 20-byte picture once took 4 GB there, a pack of a few KB 4 GiB).
-limits_of() {
-  case "$1" in
-    dravello_thumbnail_fuzzer | dravello_gdk_pixbuf_fuzzer | dravello_qt_image_fuzzer) echo -malloc_limit_mb=128 ;;
-  esac
-}
-
 for name in "${fuzzers[@]}"; do mkdir -p "$out/$(corpus_of "$name")"; done
 
 # The input's temporary file goes to memory where there is some.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 limits=(-rss_limit_mb=2048 -timeout=10 -artifact_prefix="$out/artifacts/")
+# Each fuzzer's memory limit beyond the common one. The desktop's front ends
+# take no allocation of 128 MiB or more, which no input of 4 KB justifies
+# there (a 20-byte picture once took 4 GB, a pack of a few KB 4 GiB). The
+# artwork readers take no single block beyond 512 MB: the levels of a
+# picture whose rows are missing (a 131 KB download cut short, declaring
+# 1-bit 32767 x 32767, among the large seeds) took 1 GB before they were
+# counted.
+limits_of() {
+  case "$1" in
+    dravello_thumbnail_fuzzer | dravello_gdk_pixbuf_fuzzer | dravello_qt_image_fuzzer) echo -malloc_limit_mb=128 ;;
+    dravello_artwork_fuzzer) echo -malloc_limit_mb=512 ;;
+  esac
+}
 
 for name in "${fuzzers[@]}"; do
   echo "Seeds through $name, once each:"
