@@ -63,6 +63,10 @@ export function createMaking({ dravello, words, invert }) {
     const depth = $('encode-depth').value;
     $('encode-mask').disabled = kind !== 'pgd' || depth !== '2';
     if ($('encode-mask').disabled) $('encode-mask').value = 'auto';
+    const said = words();
+    $('encode-kind-hint').textContent = said.encodeKindHints[kind];
+    $('encode-depth-hint').textContent = said.encodeDepthHints[depth];
+    $('encode-mask-hint').textContent = said.encodeMaskHints[$('encode-mask').value];
     return {
       kind, depth, mask: $('encode-mask').value, pad: $('encode-pad').checked, strict: $('encode-strict').checked, invert: invert(),
     };
@@ -188,6 +192,7 @@ export function createMaking({ dravello, words, invert }) {
 
   // After a change of language or of the settings' inversion.
   function refresh() {
+    encodeChoices();
     showPackFiles();
     if (artwork.length > 0) encodeAll();
   }
