@@ -30,24 +30,37 @@ export async function openBrowser(options = {}) {
     env: browserEnvironment(),
   });
   const requests = [];
-  const context = await browser.newContext({
+  const session = { browser, url, requests };
+  session.context = await openContext(session, options);
+  session.close = async () => {
+    await browser.close();
+    await new Promise((resolve) => server.close(resolve));
+  };
+  return session;
+}
+
+// Another browser context of the session's browser, with its own storage:
+// `options` as openBrowser takes them, and `mobile` for a phone's emulation
+// (a touch screen, a layout viewport that follows the page's width, and
+// three device pixels a CSS pixel). Its requests are logged and held to
+// 127.0.0.1 as the session's are.
+export async function openContext(session, options = {}) {
+  const context = await session.browser.newContext({
     acceptDownloads: true,
     locale: options.locale ?? 'en-GB',
     viewport: options.viewport ?? { width: 1280, height: 900 },
-    deviceScaleFactor: options.deviceScaleFactor ?? 1,
+    deviceScaleFactor: options.deviceScaleFactor ?? (options.mobile ? 3 : 1),
+    isMobile: Boolean(options.mobile),
+    hasTouch: Boolean(options.mobile),
     colorScheme: options.colorScheme ?? 'light',
   });
   await context.route('**/*', (route) => {
     const requested = route.request().url();
-    requests.push(requested);
-    if (requested.startsWith(url)) route.continue();
+    session.requests.push(requested);
+    if (requested.startsWith(session.url)) route.continue();
     else route.abort('blockedbyclient');
   });
-  async function close() {
-    await browser.close();
-    await new Promise((resolve) => server.close(resolve));
-  }
-  return { browser, context, url, requests, close };
+  return context;
 }
 
 // Opens the page at `query` and waits for its first render.

@@ -33,9 +33,9 @@ function line(className, ...parts) {
 }
 
 // The files the user chose, read once and held in the module's memory:
-// [{ name, held | null, readFailure }], in the order chosen.
+// [{ name, size, held | null, readFailure }], in the order chosen.
 async function readChosen(dravello, files, words) {
-  const read = files.map((file) => ({ name: file.name, source: file, held: null, readFailure: null }));
+  const read = files.map((file) => ({ name: file.name, size: file.size, source: file, held: null, readFailure: null }));
   await forEachInTurn(read, async (file) => {
     const bytes = await readBytes(file.source);
     if (bytes instanceof Error) file.readFailure = bytes.message;
@@ -108,13 +108,19 @@ export function createMaking({ dravello, words, invert }) {
     artwork.length = 0;
     encodeAll();
   }
-  // The files to pack, in the order chosen: { name, held | null, readFailure }.
+  // The files to pack, in the order chosen: { name, size, held | null, readFailure }.
   const packFiles = [];
 
+  // Each file by its name and size; a name that an earlier file has (two
+  // files of one name from two folders) is marked, as the pack refuses it.
   function showPackFiles() {
-    $('pack-list').replaceChildren(...packFiles.map((file) => {
+    const said = words();
+    const firstOfName = new Map();
+    $('pack-list').replaceChildren(...packFiles.map((file, index) => {
       const item = document.createElement('li');
-      item.textContent = file.name;
+      item.textContent = said.packing.listed(file.name, file.size);
+      if (firstOfName.has(file.name)) item.textContent += said.packing.sameName(firstOfName.get(file.name) + 1);
+      else firstOfName.set(file.name, index);
       return item;
     }));
     $('pack-none').hidden = packFiles.length > 0;
@@ -147,6 +153,10 @@ export function createMaking({ dravello, words, invert }) {
     const kind = /\.par$/i.test(output) ? 'par' : /\.fpk$/i.test(output) ? 'fpk' : null;
     const refuse = (name, reason) => result.append(line('problem', name === null ? reason : `${name}: ${reason}`));
     if (!kind) return refuse(null, said.packing.outputName(output));
+    // The name is the name of the file saved: no folders, and a name before
+    // the extension (".par" alone would be saved as a hidden file).
+    if (/[/\\]/.test(output)) return refuse(null, said.packing.outputFolder(output));
+    if (output.length === 4) return refuse(null, said.packing.outputStem(output));
     const choice = packChoices[$('pack-method').value];
     const entries = [];
     for (const file of packFiles) {
