@@ -113,10 +113,15 @@ export async function renderCount(page) {
 // Every gallery canvas: { name, output, width, height, rgba } with the RGBA
 // read back from the canvas. The gallery draws a canvas when it comes near
 // the screen: each one not drawn yet is scrolled to first.
-export async function galleryPixels(page) {
-  const canvases = await page.evaluate(async () => {
+export function galleryPixels(page) {
+  return canvasPixels(page, '#gallery canvas[data-name]');
+}
+
+// The same of every canvas that `selector` finds.
+export async function canvasPixels(page, selector) {
+  const canvases = await page.evaluate(async (found) => {
     const read = [];
-    for (const canvas of document.querySelectorAll('#gallery canvas[data-name]')) {
+    for (const canvas of document.querySelectorAll(found)) {
       if (!('drawn' in canvas.dataset)) {
         canvas.scrollIntoView({ block: 'center' });
         const until = performance.now() + 5000;
@@ -131,7 +136,7 @@ export async function galleryPixels(page) {
       read.push({ name: canvas.dataset.name, output: canvas.dataset.output, width: canvas.width, height: canvas.height, rgba: btoa(text) });
     }
     return read;
-  });
+  }, selector);
   return canvases.map((canvas) => ({ ...canvas, rgba: new Uint8ClampedArray(Buffer.from(canvas.rgba, 'base64')) }));
 }
 

@@ -10,8 +10,12 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { dropFiles, fileChoosers, galleryPixels, openBrowser, openContext, openPage, renderCount, waitForRender } from './browser.mjs';
-import { decodeBmp, defaultSettings, firstDifference, runConverter, sampleFiles, testPaths } from './reference.mjs';
+import {
+  canvasPixels, dropFiles, fileChoosers, galleryPixels, openBrowser, openContext, openPage, renderCount, waitForRender,
+} from './browser.mjs';
+import {
+  convertWithConverter, decodeBmp, defaultSettings, firstDifference, outputStem, runConverter, sampleFiles, testPaths,
+} from './reference.mjs';
 
 const paths = testPaths();
 const samples = sampleFiles(paths);
@@ -641,6 +645,7 @@ const pageWording = [
   ['without --strict', 'without "Refuse greys between the four levels"'],
   ['--mask off leaves no mask plane', 'with the mask off there is no mask plane'],
   ['a colour that is no grey', 'a colour that is not grey'],
+  ['--depth 2 keeps four levels', '"2 bits (4 levels)" keeps four levels'],
 ];
 const inPageWords = (line) => grouped(pageWording.reduce((text, [from, to]) => text.replace(from, to), line));
 
@@ -696,6 +701,15 @@ test('pictures made from artwork in the page are the converter\'s, byte for byte
     const written = fs.existsSync(out) ? fs.readdirSync(out).sort() : [];
     assert.deepEqual(made.files.map((file) => file.name).sort(), written, `${title}: the pictures made`);
     for (const file of made.files) assert.ok(file.bytes.equals(fs.readFileSync(path.join(out, file.name))), `${title}: ${file.name}`);
+    // Each picture made shows as the gallery would show its file.
+    const shown = await canvasPixels(page, '#encode-results canvas[data-name]');
+    assert.deepEqual(shown.map((canvas) => canvas.name).sort(), written, `${title}: the pictures shown`);
+    for (const canvas of shown) {
+      const bmp = convertWithConverter(paths.converter, path.join(out, canvas.name), { ...defaultSettings, icons: true, sprites: true, invert }, 'bmp');
+      const expected = decodeBmp(bmp.get(outputStem(canvas.name)), false);
+      assert.deepEqual([canvas.width, canvas.height], [expected.width, expected.height], `${title}: ${canvas.name} shown`);
+      assert.equal(firstDifference(canvas.rgba, expected.rgba), null, `${title}: ${canvas.name} shown`);
+    }
   }
   assert.deepEqual(errors, []);
   await page.close();

@@ -6,7 +6,8 @@ import { codePage932 } from './code-page-932.mjs';
 import { packChoices, PackWriteResult } from './dravello-core.mjs';
 import { baseName, makeDistinct, stem } from './names.mjs';
 import { forEachInTurn, readBytes } from './reading.mjs';
-import { artworkFailure, packNameFailure, packWriteFailure, reasonText } from './texts.mjs';
+import { fittedSize, leastThumbHeight, thumbHeight, thumbWidth } from './gallery.mjs';
+import { artworkFailure, artworkNotices, packNameFailure, packWriteFailure, reasonText } from './texts.mjs';
 
 const $ = (id) => document.getElementById(id);
 
@@ -47,12 +48,57 @@ async function readChosen(dravello, files, words) {
 
 const extensions = { pgd: '.pgd', pid: '.pid', psp: '.psp' };
 
-// `words()` gives the words of the page's language, `invert()` whether the
-// settings invert the levels.
-export function createMaking({ dravello, words, invert }) {
+// `words()` gives the words of the page's language, `settings()` the
+// settings the pictures are shown with (their inversion is encode's too).
+export function createMaking({ dravello, words, settings }) {
+  const invert = () => settings().invert;
   // The artwork to encode, in the order chosen, and what it made.
   const artwork = [];
   let made = [];
+  // Each picture made, shown as the gallery shows it: { canvas, held,
+  // description }, its bytes held while it is shown.
+  let previews = [];
+
+  function drawPreview({ canvas, held, description }) {
+    const pixels = dravello.rgba(held, description, settings());
+    if (pixels) canvas.getContext('2d').putImageData(new ImageData(pixels, description.width, description.height), 0, 0);
+    canvas.dataset.drawn = '';
+  }
+
+  // A canvas of the picture made of `bytes`, named `name`, as the gallery
+  // would show the file: its own pixels, at the size of a tile's picture.
+  function preview(bytes, name) {
+    const held = dravello.hold(bytes);
+    if (!held) return null;
+    const description = dravello.describe(held);
+    const { width, height, kind } = description;
+    const canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    canvas.dataset.name = name;
+    canvas.setAttribute('role', 'img');
+    canvas.setAttribute('aria-label', words().encoding.madePicture(name, width, height, words().kinds[kind]));
+    // In a box as a tile's: a long sprite shows its start.
+    const box = document.createElement('span');
+    box.className = 'thumb';
+    const shown = fittedSize(width, height, thumbWidth, thumbHeight, leastThumbHeight);
+    canvas.style.width = `${shown.width}px`;
+    canvas.style.height = `${shown.height}px`;
+    if (shown.width > thumbWidth) box.classList.add('cropped');
+    box.append(canvas);
+    const shownPicture = { canvas, held, description };
+    previews.push(shownPicture);
+    drawPreview(shownPicture);
+    return box;
+  }
+
+  function forgetPreviews() {
+    for (const { held, description } of previews) {
+      dravello.release(description.block);
+      dravello.release(held);
+    }
+    previews = [];
+  }
 
   // Encode's choices as the controls stand, depth and mask only where the
   // kind has them (the converter refuses them elsewhere).
@@ -79,6 +125,7 @@ export function createMaking({ dravello, words, invert }) {
     const said = words();
     const results = $('encode-results');
     forget(results);
+    forgetPreviews();
     const choices = encodeChoices();
     const names = makeDistinct(artwork.map((file) => stem(file.name) + extensions[choices.kind]));
     made = [];
@@ -94,9 +141,9 @@ export function createMaking({ dravello, words, invert }) {
         return;
       }
       made.push(new File([outcome.bytes], names[index]));
-      results.append(line('made', downloadLink(outcome.bytes, names[index])));
-      const { greys, greysX, greysY } = outcome.fields;
-      if (greys > 0) results.append(line('warning', `${file.name}: ${said.encoding.greysWarning(greys, greysX, greysY)}`));
+      const shown = preview(outcome.bytes, names[index]);
+      results.append(line('made', ...(shown ? [shown] : []), downloadLink(outcome.bytes, names[index])));
+      for (const notice of artworkNotices(said, outcome.fields)) results.append(line('warning', `${file.name}: ${notice}`));
     });
     $('clear-artwork').disabled = artwork.length === 0;
     $('add-to-pack').hidden = made.length === 0;
@@ -206,5 +253,9 @@ export function createMaking({ dravello, words, invert }) {
     showPackFiles();
     if (artwork.length > 0) encodeAll();
   }
-  return { refresh };
+  // After a change of how pictures are shown: the pictures made, drawn again.
+  function redraw() {
+    for (const shown of previews) drawPreview(shown);
+  }
+  return { refresh, redraw };
 }

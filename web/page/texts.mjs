@@ -7,6 +7,10 @@ import {
 } from './dravello-core.mjs';
 
 const count = (n, locale) => n.toLocaleString(locale);
+const pixelCount = (n) => `${count(n, 'en')} ${n === 1 ? 'pixel' : 'pixels'}`;
+
+// Colours the encoder's warnings name one by one; more are counted only.
+const fewColours = 4;
 
 // libpng's words, and the reader's own, that a Japanese page translates.
 const pngMessages = {
@@ -100,6 +104,12 @@ export const texts = {
       transparency: (x, y, icon) => `画素 (${x}, ${y}) が透明です（グレーでない色か、半分より透明）。${icon ? 'PID アイコンには透明がありません' : 'マスクを付けないと透明は持てません'}`,
       greysRefused: (n, x, y) => `${count(n, 'ja')} 個の画素が 4 階調の間のグレーです（最初は (${x}, ${y})）。「4 階調の間のグレーを断る」をオフにすれば、いちばん近い階調になります`,
       greysWarning: (n, x, y) => `注意：${count(n, 'ja')} 個の画素が 4 階調の間のグレーです（最初は (${x}, ${y})）。それぞれいちばん近い階調にしました`,
+      notGreyNote: (n, colour) => `注：グレーでない色 ${colour} の画素 ${count(n, 'ja')} 個を透明にしました`,
+      notGreyMany: (n, few) => `注意：グレーでない色（${few} 色より多く）の画素 ${count(n, 'ja')} 個を透明にしました`,
+      notGreyColours: (n, colours) => `注意：グレーでない ${colours.length} 色の画素 ${count(n, 'ja')} 個を透明にしました：` +
+        colours.map(([colour, pixels]) => `${colour} が ${count(pixels, 'ja')} 個`).join('、'),
+      mergedGreys: (n) => `注意：薄いグレーと濃いグレーの画素 ${count(n, 'ja')} 個を黒にしました（1 ビットの PGD は白と黒だけです。色数を「4 階調（2 ビット）」にすれば 4 階調のままです）`,
+      madePicture: (name, width, height, kind) => `作った画像 ${name}、${width} × ${height}、${kind}`,
       widthNotMultiple: (width) => `幅 ${width} が 8 の倍数ではありません（「幅を 8 の倍数に広げる」で広げられます）`,
       iconSize: (width, height) => `PID アイコンは 32 × 32 画素ですが、この絵は ${width} × ${height} です`,
       spriteHeight: (height) => `PSP スプライトは高さ 8 画素ですが、この絵は ${height} です`,
@@ -233,6 +243,12 @@ export const texts = {
       transparency: (x, y, icon) => `pixel (${x}, ${y}) is transparent (a colour that is not grey, or alpha below half), and ${icon ? 'a PID icon has no transparency' : 'with the mask off there is no mask plane'}`,
       greysRefused: (n, x, y) => `${count(n, 'en')} pixels are greys between the four levels (the first at (${x}, ${y})); without "Refuse greys between the four levels" each is taken to the nearest level`,
       greysWarning: (n, x, y) => `warning: ${count(n, 'en')} pixels are greys between the four levels (the first at (${x}, ${y})), each taken to the nearest`,
+      notGreyNote: (n, colour) => `note: ${pixelCount(n)} of ${colour} made transparent (not grey)`,
+      notGreyMany: (n, few) => `warning: ${pixelCount(n)} of more than ${few} colours made transparent (not grey)`,
+      notGreyColours: (n, colours) => `warning: ${pixelCount(n)} of ${colours.length} colours made transparent (not grey): ` +
+        colours.map(([colour, pixels]) => `${count(pixels, 'en')} of ${colour}`).join(', '),
+      mergedGreys: (n) => `warning: ${pixelCount(n)} of light and dark grey made black (a 1-bit PGD has only white and black; "2 bits (4 levels)" keeps four levels)`,
+      madePicture: (name, width, height, kind) => `${name} as made, ${width} × ${height}, ${kind}`,
       widthNotMultiple: (width) => `the width ${width} is not a multiple of 8 ("Widen to a multiple of 8" widens it)`,
       iconSize: (width, height) => `a PID icon is 32 x 32 pixels, this picture is ${width} x ${height}`,
       spriteHeight: (height) => `a PSP sprite is 8 pixels high, this picture is ${height}`,
@@ -397,6 +413,27 @@ export function artworkFailure(words, { fields, pngMessage }) {
     default:
       return said.cannotEncode(fields.encodeResult);
   }
+}
+
+// What the encoder says of artwork it made into a picture (the fields of
+// the module), in the converter's order: the pixels made transparent for
+// their colour, the greys a 1-bit picture made black, the greys between the
+// levels.
+export function artworkNotices(words, fields) {
+  const said = words.encoding;
+  const notices = [];
+  if (fields.notGrey > 0) {
+    const colours = [];
+    for (let index = 1; index <= Math.min(fields.notGreyColours, fewColours); ++index) {
+      colours.push([`#${(fields[`colour${index}`] & 0xffffff).toString(16).padStart(6, '0')}`, fields[`colour${index}Pixels`]]);
+    }
+    if (fields.notGreyColours === 1) notices.push(said.notGreyNote(fields.notGrey, colours[0][0]));
+    else if (fields.notGreyColours > fewColours) notices.push(said.notGreyMany(fields.notGrey, fewColours));
+    else notices.push(said.notGreyColours(fields.notGrey, colours));
+  }
+  if (fields.mergedGreys > 0) notices.push(said.mergedGreys(fields.mergedGreys));
+  if (fields.greys > 0) notices.push(said.greysWarning(fields.greys, fields.greysX, fields.greysY));
+  return notices;
 }
 
 function bmpWhy(result) {

@@ -531,6 +531,7 @@ async function changeSettings(change, started = performance.now()) {
   keepSettings();
   showSettings();
   if (inversion) making.refresh();
+  else if (drawing) making.redraw();
   if (drawing) gallery.redraw();
   if (recognition) {
     refresh();
@@ -709,7 +710,7 @@ async function start() {
   ready = loadDravello().then((module) => {
     dravello = module;
     library = createLibrary(dravello);
-    making = createMaking({ dravello, words: () => words, invert: () => settings.invert });
+    making = createMaking({ dravello, words: () => words, settings: () => settings });
     gallery = createGallery($('gallery'), {
       draw,
       label: pictureLabel,
