@@ -62,8 +62,9 @@ std::vector<SamplePicture> DamagedFiles(const std::vector<SamplePicture>& pictur
   Bytes wrongSize = gradient;
   PutLittle(wrongSize, 4, static_cast<uint32_t>(wrongSize.size() + 100), 4);
 
-  // The size field agrees with the file, but the pixel data stop halfway.
-  Bytes truncated(gradient.begin(), gradient.begin() + gradient.size() / 2);
+  // The size field agrees with the file, but the pixel data stop a quarter
+  // short (a file with less than half of them is refused as damaged).
+  Bytes truncated(gradient.begin(), gradient.end() - (gradient.size() - 20) / 4);
   PutLittle(truncated, 4, static_cast<uint32_t>(truncated.size()), 4);
 
   // A PAR whose second entry's zlib stream is spoilt; the others still open.
@@ -88,7 +89,7 @@ std::vector<SamplePicture> DamagedFiles(const std::vector<SamplePicture>& pictur
   return {
       {"good.pgd", "a good picture among the damaged ones", gradient},
       {"wrong-size.pgd", "a PGD whose header's size is 100 bytes too large", wrongSize},
-      {"truncated.pgd", "a PGD cut off halfway through its pixel data", truncated},
+      {"truncated.pgd", "a PGD whose pixel data stop a quarter short", truncated},
       {"notes.txt", "no picture at all", TextBytes("Not a picture at all.\n")},
       {"empty.pgd", "an empty file", Bytes()},
       {"spoilt.par", "a PAR whose second entry's stream is spoilt", WritePack(image)},

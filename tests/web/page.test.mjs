@@ -13,6 +13,7 @@ import { after, before, test } from 'node:test';
 import {
   canvasPixels, dropFiles, fileChoosers, galleryPixels, openBrowser, openContext, openPage, renderCount, waitForRender,
 } from './browser.mjs';
+import { claimingEntry, hostilePgd, packOf, pgdWithData } from './hostile.mjs';
 import {
   convertWithConverter, decodeBmp, defaultSettings, firstDifference, outputStem, runConverter, sampleFiles, testPaths,
 } from './reference.mjs';
@@ -175,8 +176,9 @@ test('damaged files dropped land in the problems list in the converter\'s words,
   assert.deepEqual(await listed(page, '#problems li'), [
     'cut.fpk: broken pack: its entry table does not fit the file',
     'empty.pgd: not a P/ECE picture',
-    // The converter, with the memory of a whole machine, converts it.
-    'huge.pgd: too large: out of memory',
+    // Its header declares 32760 x 32767 pixels over 64 bytes of data; the
+    // converter, whose contract is missing bytes as 0, converts it.
+    'huge.pgd: damaged: the pixel data is cut short',
     'notes.txt: not a P/ECE picture',
     'sounds.fpk: holds no P/ECE pictures',
     'spoilt.par/masked.pgd: broken data in the pack',
@@ -194,6 +196,35 @@ test('damaged files dropped land in the problems list in the converter\'s words,
   // No memory was taken for the huge picture's declared size.
   const memory = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
   assert.ok(memory < 200e6, `the page holds ${memory} bytes`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a picture with less than half of its pixel data, and a pack entry claiming more than a picture, cost nothing', async () => {
+  const { page, errors } = await openPage(session, defaultQuery);
+  const file = (name, buffer) => ({ name, mimeType: 'application/octet-stream', buffer });
+  const claims = packOf('CRAP', [
+    { name: 'hostile.pgd', method: 0, data: hostilePgd },
+    { name: 'big.pgd', method: 0xc0, data: claimingEntry(26e6) },
+    { name: 'mono.pgd', method: 0, data: fs.readFileSync(path.join(paths.samples, 'samples/mono.pgd')) },
+  ]);
+  await chooseFiles(page, '#files', [
+    file('hostile.pgd', hostilePgd),
+    file('half.pgd', pgdWithData(2, 16, 8, 16)),
+    file('short.pgd', pgdWithData(2, 16, 8, 15)),
+    file('claims.par', claims),
+    // More pixels than the page draws (8200 x 8200 at 1 bit), half of them there.
+    file('wide.pgd', pgdWithData(1, 8200, 8200, 8200 * 8200 / 16)),
+  ]);
+  assert.deepEqual(await listed(page, '#problems li'), [
+    'claims.par/big.pgd: too large: out of memory',
+    'claims.par/hostile.pgd: damaged: the pixel data is cut short',
+    'hostile.pgd: damaged: the pixel data is cut short',
+    'short.pgd: damaged: the pixel data is cut short',
+    'wide.pgd: too large: out of memory',
+  ]);
+  assert.deepEqual(await page.$$eval('#gallery canvas[data-name]', (canvases) => canvases.map((canvas) => canvas.dataset.name)),
+    ['half.pgd', 'claims.par/mono.pgd']);
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -451,10 +482,13 @@ test('the page speaks Japanese to a Japanese browser, the converter\'s reasons t
   const japanese = await openBrowser({ locale: 'ja-JP' });
   try {
     const { page } = await openPage(japanese);
-    await chooseFiles(page, '#files', [path.join(damagedFolder, 'wrong-size.pgd'), path.join(damagedFolder, 'cut.fpk')]);
+    const file = (name, buffer) => ({ name, mimeType: 'application/octet-stream', buffer });
+    await chooseFiles(page, '#files', [...['wrong-size.pgd', 'cut.fpk'].map((name) => file(name, fs.readFileSync(path.join(damagedFolder, name)))),
+      file('hostile.pgd', hostilePgd)]);
     assert.equal(await page.evaluate(() => document.documentElement.lang), 'ja');
     assert.deepEqual(await listed(page, '#problems li'), [
       'cut.fpk: 壊れたパックです（エントリ表がファイルに収まりません）',
+      'hostile.pgd: 壊れています：画素のデータが途中で切れています',
       'wrong-size.pgd: P/ECE の画像ではありません',
     ]);
     await page.click('#language');

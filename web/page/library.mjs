@@ -242,6 +242,10 @@ export function createLibrary(dravello) {
             } else if (state === 'off') {
               ++group.offBySettings;
               switchedOff.push({ name, kind: entry.picture.description.kind });
+            } else if (state === 'dataCutShort') {
+              // A picture, but a damaged one.
+              problems.push({ name, reason: state });
+              ++failed;
             } else {
               ++group.notPictures;
             }

@@ -146,6 +146,7 @@ export const texts = {
     footer: 'Dravello は一度開けばオフラインでも動きます。どの静的ホスティングにもそのまま置けます。',
     reasons: {
       notPicture: 'P/ECE の画像ではありません',
+      dataCutShort: '壊れています：画素のデータが途中で切れています',
       stopped: '変換が中断されました',
       cannotConvert: '変換できません',
       notAPack: 'パックではありません',
@@ -285,6 +286,7 @@ export const texts = {
     footer: 'Once opened, Dravello works offline, and from any static host.',
     reasons: {
       notPicture: 'not a P/ECE picture',
+      dataCutShort: 'damaged: the pixel data is cut short',
       stopped: 'conversion stopped',
       cannotConvert: 'cannot be converted',
       notAPack: 'not a pack',
@@ -309,6 +311,8 @@ export function pictureFailure(result) {
     case PictureResult.badRows:
     case PictureResult.pngFailed:
       return 'cannotConvert';
+    case PictureResult.dataCutShort:
+      return 'dataCutShort';
     default:
       return 'notPicture';
   }
