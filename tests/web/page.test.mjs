@@ -554,10 +554,13 @@ test('once opened, the page opens and works without a network', async () => {
     await page.waitForFunction(() => document.body.dataset.state === 'ready', null, { timeout: 20000 });
     await chooseFiles(page, '#files', [path.join(paths.samples, 'samples/masked.pgd')]);
     assert.deepEqual(await page.$$eval('#gallery canvas[data-name]', (canvases) => canvases.map((canvas) => canvas.dataset.name)), ['masked.pgd']);
+    // The installed page opens the six file types of the one table of them
+    // (file_types/file_types.h), each by its MIME type and extension.
     const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
-    assert.deepEqual(Object.keys(manifest.file_handlers[0].accept).sort(), [
-      'application/x-pece-fpk', 'application/x-pece-par', 'application/x-pece-pva', 'image/x-pece-pgd', 'image/x-pece-pid', 'image/x-pece-psp',
-    ]);
+    const table = fs.readFileSync(path.join(paths.repo, 'file_types/file_types.h'), 'utf8');
+    const types = [...table.matchAll(/^\s*\{"(\.[a-z]+)", "([a-z]+\/[a-z.-]+)"/gm)].map(([, extension, mime]) => [mime, [extension]]);
+    assert.equal(types.length, 6);
+    assert.deepEqual(manifest.file_handlers[0].accept, Object.fromEntries(types));
   } finally {
     await own.close();
   }
