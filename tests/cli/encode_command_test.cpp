@@ -571,6 +571,27 @@ Bytes PngOfZeroRows(uint32_t width, uint32_t height, int depth, int colourType, 
   return out;
 }
 
+// `png` with a chunk of `type` and `bytes` bytes of text after its header.
+Bytes WithChunkAfterHeader(const Bytes& png, const char* type, size_t bytes) {
+  Bytes chunk;
+  PutPngChunk(chunk, type, Bytes(bytes, 'a'));
+  Bytes out = png;
+  out.insert(out.begin() + 33, chunk.begin(), chunk.end());  // after the signature and IHDR
+  return out;
+}
+
+// `png` (as PngOfZeroRows makes it) whose image data start with two bytes
+// that are no zlib header, its CRC made good again.
+Bytes WithGarbledData(Bytes png) {
+  const size_t chunk = 33;  // after the signature and IHDR
+  const size_t length =
+      size_t(png[chunk]) << 24 | size_t(png[chunk + 1]) << 16 | png[chunk + 2] << 8 | png[chunk + 3];
+  png[chunk + 8] = png[chunk + 9] = 0;
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + chunk + 4, static_cast<uInt>(4 + length)));
+  for (int i = 0; i < 4; ++i) png[chunk + 8 + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  return png;
+}
+
 // A 24-bit BMP header for `width` x `height` followed by `dataBytes` bytes.
 Bytes BmpHeadOnly(uint32_t width, uint32_t height, size_t dataBytes) {
   Bytes out(54 + dataBytes, 0x80);
@@ -596,12 +617,24 @@ TEST_F(EncodeTest, HostileSizesUnderAMemoryLimit) {
   Put("hostile.png", hostile);
   Put("hostile-interlaced.png", PngOfZeroRows(32000, 32000, 8, 6, true, 1, 100));
   Put("hostile.bmp", BmpHeadOnly(20000, 20000, 100));
+  // A download cut short: 1-bit 32767 x 32767 (1 GB of levels) whose rows
+  // deflate to 130 KB, after a 70 KB text chunk, cut at 131 KB: the file is
+  // large enough for the rows' inflation bound, and half of them are missing.
+  Bytes cut =
+      WithChunkAfterHeader(PngOfZeroRows(32767, 32767, 1, 0, false, 32767, 1 + 32767 / 8), "tEXt", 70000);
+  cut.resize(131 * 1024);
+  Put("cut.png", cut);
+  // Image data that are no zlib stream, in a picture too large to take room
+  // for before they are looked at, and in a small one that libpng reads: the
+  // same words.
+  Put("garbled.png", WithGarbledData(PngOfZeroRows(30000, 30000, 1, 0, false, 30000, 1 + 30000 / 8)));
+  Put("garbled-small.png", WithGarbledData(PngOfZeroRows(64, 64, 1, 0, false, 64, 1 + 64 / 8)));
   // Every row there, zeros that deflate about 1030:1: a 30000 x 30000 1-bit
   // grey picture whose levels alone would take 900 MB.
   Put("huge.png", PngOfZeroRows(30000, 30000, 1, 0, false, 30000, 1 + 30000 / 8));
   Put("good.png", MakeArtworkFile(Filled(16, 2, LevelColour(1)), kPngRgb));
-  const std::vector<std::string> files = {"hostile.png", "hostile-interlaced.png", "hostile.bmp", "huge.png",
-                                          "good.png"};
+  const std::vector<std::string> files = {"hostile.png", "hostile-interlaced.png", "hostile.bmp", "cut.png",
+                                          "garbled.png", "garbled-small.png",      "huge.png",    "good.png"};
   const std::string limited = "ulimit -v 262144 && exec \"$0\" \"$@\"";
   CliRun run =
       RunCommand(Args({"sh", "-c", limited, DRAVELLO_CLI, "encode"}, Args(files, {"-o", "out"})), folder);
@@ -610,8 +643,11 @@ TEST_F(EncodeTest, HostileSizesUnderAMemoryLimit) {
             "dravello: hostile.png: damaged PNG file (Not enough image data)\n"
             "dravello: hostile-interlaced.png: damaged PNG file (Not enough image data)\n"
             "dravello: hostile.bmp: damaged or unsupported BMP file (not enough image data)\n"
+            "dravello: cut.png: damaged PNG file (Not enough image data)\n"
+            "dravello: garbled.png: damaged PNG file (IDAT: unknown compression method)\n"
+            "dravello: garbled-small.png: damaged PNG file (IDAT: unknown compression method)\n"
             "dravello: huge.png: too large: out of memory\n"
-            "1 picture written to out/ (4 failed)\n");
+            "1 picture written to out/ (7 failed)\n");
   EXPECT_EQ(FilesIn(Path("out")), std::vector<std::string>{"good.pgd"});
 }
 
