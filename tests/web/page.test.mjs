@@ -681,7 +681,6 @@ const pageWording = [
   ['(--pad widens it)', '("Widen to a multiple of 8" widens it)'],
   ['without --strict', 'without "Refuse greys between the four levels"'],
   ['--mask off leaves no mask plane', 'with the mask off there is no mask plane'],
-  ['a colour that is no grey', 'a colour that is not grey'],
   ['--depth 2 keeps four levels', '"2 bits (4 levels)" keeps four levels'],
 ];
 const inPageWords = (line) => grouped(pageWording.reduce((text, [from, to]) => text.replace(from, to), line));
