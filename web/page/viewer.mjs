@@ -33,6 +33,9 @@ let viewOpen = false;
 // Whether the full-window view has an entry of its own on top of the
 // history, which Back takes away (closing the view) rather than the page.
 let viewEntry = false;
+// The page's own steps back (taking the view's entry away when the view
+// closes otherwise), whose popstate is still to come.
+let ownBacks = 0;
 let renderCount = 0;
 // While files are being read, the status line tells how far it has got.
 let reading = false;
@@ -278,7 +281,9 @@ function closeView() {
 // The entry under it may carry older settings in its address: the address
 // gets the settings as they stand.
 function historyMoved() {
-  if (viewEntry) {
+  if (ownBacks > 0) {
+    ownBacks -= 1;
+  } else if (viewEntry) {
     viewEntry = false;
     if (viewOpen) closeView();
   }
@@ -298,6 +303,7 @@ function showView() {
     viewEntry = true;
   } else if (!picture && viewEntry) {
     viewEntry = false;
+    ownBacks += 1;
     history.back();
   }
   $('main').classList.toggle('viewing', Boolean(picture));
