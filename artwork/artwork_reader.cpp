@@ -196,9 +196,14 @@ bool ReadArtworkLevels(const uint8_t* bytes, uint64_t size, const LevelRules& ru
                        ArtworkLevels* levels, ArtworkFailure* failure) {
   memset(failure, 0, sizeof *failure);
   StartLevels(0, 0, levels);
-  if (size >= sizeof kPngSignature && memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0)
-    return ReadPng(bytes, size, rules, largestPixels, levels, failure);
-  if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
-    return ReadBmp(bytes, size, rules, largestPixels, levels, failure);
-  return Failed(kArtworkNotPngOrBmp, failure);
+  bool read = false;
+  if (size >= sizeof kPngSignature && memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0) {
+    read = ReadPng(bytes, size, rules, largestPixels, levels, failure);
+  } else if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+    read = ReadBmp(bytes, size, rules, largestPixels, levels, failure);
+  } else {
+    return Failed(kArtworkNotPngOrBmp, failure);
+  }
+  if (read) FinishLevels(levels);
+  return read;
 }

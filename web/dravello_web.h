@@ -146,6 +146,22 @@ enum {
   kWebArtworkGreys,  // greys between the four levels, and the first of them
   kWebArtworkGreysX,
   kWebArtworkGreysY,
+  // Pixels made transparent because their colour is not grey (alpha below
+  // half not among them), how many colours they are (1 to 4, or 5 for more
+  // than 4), and for up to 4 colours each colour (0xRRGGBB) and its pixels,
+  // most pixels first.
+  kWebArtworkNotGrey,
+  kWebArtworkNotGreyColours,
+  kWebArtworkColour1,
+  kWebArtworkColour1Pixels,
+  kWebArtworkColour2,
+  kWebArtworkColour2Pixels,
+  kWebArtworkColour3,
+  kWebArtworkColour3Pixels,
+  kWebArtworkColour4,
+  kWebArtworkColour4Pixels,
+  // At 1-bit depth: light and dark grey pixels made black with the foreground.
+  kWebArtworkMergedGreys,
   kWebArtworkFieldCount
 };
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "tests/cli/artwork_files.h"
 #include "tests/cli/cli_test_folder.h"
 
@@ -93,7 +95,13 @@ TEST_P(EveryKind, ArtworkOfEveryLayoutEncodesToItsLevels) {
     const std::string out = std::string("out") + c.extension;
     CliRun run = Run(Args({"encode", name, "-o", out, "--force"}, KindArgs(c)));
     ASSERT_EQ(run.status, 0) << LayoutName(layout) << ": " << run.err;
-    EXPECT_EQ(run.err, "1 picture written to " + out + "\n") << LayoutName(layout);
+    // Green pixels are told in a note; alpha below half was transparent already.
+    const size_t green = transparent == kArtGreen ? std::count(levels.begin(), levels.end(), 4) : 0;
+    const std::string note = green == 0 ? ""
+                                        : "dravello: " + name + ": note: " + std::to_string(green) +
+                                              (green == 1 ? " pixel" : " pixels") +
+                                              " of #00ff00 made transparent (not grey)\n";
+    EXPECT_EQ(run.err, note + "1 picture written to " + out + "\n") << LayoutName(layout);
     EXPECT_EQ(ReadFileBytes(Path(out)), ExpectedFile(c, levels)) << LayoutName(layout);
     ++tried;
   }
@@ -159,6 +167,8 @@ TEST_F(EncodeTest, ColourRules) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(
       run.err,
+      "dravello: row.png: warning: 3 pixels of 3 colours made transparent (not grey): 1 of #00ff00, 1 of "
+      "#aaaaab, 1 of #c80000\n"
       "dravello: row.png: warning: 6 pixels are greys between the four levels (the first at (1, 0)), each "
       "taken to the nearest\n");
   const Bytes levels = {0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 4, 4, 4, 4, 3, 4};
@@ -180,8 +190,14 @@ TEST_F(EncodeTest, ColourRules) {
   EXPECT_EQ(ReadFileBytes(Path("plain.pgd")), expected);
 
   // 1-bit: white and transparent are background, every other grey foreground.
-  run = Run({"encode", "row.png", "-o", "mono.pgd", "--depth", "1"});
+  run = Run({"encode", "row.png", "-o", "mono.pgd", "--depth", "1", "-q"});
   ASSERT_EQ(run.status, 0) << run.err;
+  // Greys 43 to 212 (the nearest level 170 or 85) are the ones merged.
+  EXPECT_NE(
+      run.err.find("dravello: row.png: warning: 6 pixels of light and dark grey made black (a 1-bit PGD "
+                   "has only white and black; --depth 2 keeps four levels)\n"),
+      std::string::npos)
+      << run.err;
   Bytes bits(16);
   for (int i = 0; i < 16; ++i) bits[i] = levels[i] != 0 && levels[i] != 4;
   expected = BuildPgd1(16, 1, bits);
@@ -198,7 +214,9 @@ TEST_F(EncodeTest, PadWidensWithTransparentOrWhiteColumns) {
 
   CliRun run = Run({"encode", "grey.png", "masked.png", "--pad"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "2 pictures written next to their files\n");
+  EXPECT_EQ(run.err,
+            "dravello: masked.png: note: 1 pixel of #00ff00 made transparent (not grey)\n"
+            "2 pictures written next to their files\n");
   Bytes levels(32);
   for (size_t i = 0; i < levels.size(); ++i) levels[i] = i % 16 < 12 ? 3 : 0;  // black, then white columns
   Bytes expected = BuildPgd2(16, 2, levels);
@@ -245,6 +263,57 @@ TEST_F(EncodeTest, OutputsBesideTheInputsOrIntoAFolder) {
             "dravello: -o 'one.pgd' names one file, and several pictures are encoded: name a folder\n");
 }
 
+// Without --kind, a one-file -o tells the kind by its ending, in any letter
+// case; against --kind it is refused before anything is read.
+TEST_F(EncodeTest, KindFromTheOutputName) {
+  Put("sprite.png", MakeArtworkFile(Filled(8, 8, LevelColour(2)), kPngRgb));
+  Put("icon.png", MakeArtworkFile(Filled(32, 32, LevelColour(1)), kPngRgb));
+  struct Case {
+    std::vector<std::string> args;
+    const char* output;
+    Bytes file;  // empty: refused with `err`
+    std::string err;
+  };
+  const Bytes sprite = BuildSprite(8, Bytes(64, 2), Bytes(64, 0));
+  const Bytes icon = BuildIcon(Bytes(32 * 32, 1));
+  Bytes pgd = BuildPgd2(8, 8, Bytes(64, 2));
+  PutLittle(pgd, 16, static_cast<uint32_t>(pgd.size() - 20), 4);
+  const Case cases[] = {
+      {{"sprite.png", "-o", "out.psp"}, "out.psp", sprite, "1 picture written to out.psp\n"},
+      {{"icon.png", "-o", "made/ICON.Pid"}, "made/ICON.Pid", icon, "1 picture written to made/ICON.Pid\n"},
+      {{"sprite.png", "-o", "out.pgd"}, "out.pgd", pgd, "1 picture written to out.pgd\n"},
+      {{"sprite.png", "--kind", "psp", "-o", "same.PSP"},
+       "same.PSP",
+       sprite,
+       "1 picture written to same.PSP\n"},
+      {{"sprite.png", "--kind", "pgd", "-o", "clash.psp"},
+       "clash.psp",
+       {},
+       "dravello: -o 'clash.psp' names a PSP sprite (.psp), and --kind pgd makes a PGD picture\n"},
+      {{"icon.png", "-o", "clash.pid", "--kind", "psp"},
+       "clash.pid",
+       {},
+       "dravello: -o 'clash.pid' names a PID icon (.pid), and --kind psp makes a PSP sprite\n"},
+      {{"sprite.png", "icon.png", "-o", "two.psp"},
+       "two.psp",
+       {},
+       "dravello: -o 'two.psp' names one file, and several pictures are encoded: name a folder\n"},
+  };
+  for (const Case& c : cases) {
+    CliRun run = Run(Args({"encode"}, c.args));
+    EXPECT_EQ(run.status, c.file.empty() ? 2 : 0) << c.output;
+    EXPECT_EQ(run.err, c.err) << c.output;
+    if (c.file.empty()) {
+      EXPECT_FALSE(FileExists(Path(c.output))) << c.output;
+    } else {
+      EXPECT_EQ(ReadFileBytes(Path(c.output)), c.file) << c.output;
+    }
+  }
+  // A folder of such a name stays a folder.
+  ASSERT_EQ(Run({"encode", "sprite.png", "-o", "folder.psp/"}).status, 0);
+  EXPECT_EQ(FilesIn(Path("folder.psp")), std::vector<std::string>{"sprite.pgd"});
+}
+
 struct Refusal {
   const char* label;
   ArtworkPixels art;
@@ -285,12 +354,12 @@ std::vector<Refusal> Refusals() {
       {"TransparentInIcon",
        WithPixel(Filled(32, 32, black), 5, 2, kArtGreen),
        {"--kind", "pid"},
-       "pixel (5, 2) is transparent (a colour that is no grey, or alpha below half), and a PID icon has no "
+       "pixel (5, 2) is transparent (a colour that is not grey, or alpha below half), and a PID icon has no "
        "transparency"},
       {"TransparentWithMaskOff",
        WithPixel(WithPixel(Filled(8, 3, black), 7, 1, kArtClear), 0, 2, kArtGreen),
        {"--mask", "off"},
-       "pixel (7, 1) is transparent (a colour that is no grey, or alpha below half), and --mask off leaves "
+       "pixel (7, 1) is transparent (a colour that is not grey, or alpha below half), and --mask off leaves "
        "no mask "
        "plane"},
       {"OffLevelGreyStrict",
@@ -315,10 +384,10 @@ class EncodeRefusal : public CliFolderTest, public ::testing::WithParamInterface
 TEST_P(EncodeRefusal, ClearMessageAndNoFile) {
   const Refusal& c = GetParam();
   Put("art.png", MakeArtworkFile(c.art, kPngRgba));
-  CliRun run = Run(Args({"encode", "art.png", "-o", "out.pgd"}, c.options));
+  CliRun run = Run(Args({"encode", "art.png", "-o", "out/"}, c.options));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "dravello: art.png: " + c.message + "\n");
-  EXPECT_FALSE(FileExists(Path("out.pgd")));
+  EXPECT_FALSE(FileExists(Path("out")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Encode, EncodeRefusal, ::testing::ValuesIn(Refusals()),
@@ -343,6 +412,100 @@ TEST_F(EncodeTest, ChoicesThatDoNotFit) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("unknown kind 'gif' (use pgd, pid or psp)"), std::string::npos) << run.err;
 }
+
+// What the colour rules did, told once the picture is written: the pixels
+// made transparent because their colour is not grey (one colour, the
+// artist's transparent colour, in a note; several in a warning), never the
+// pixels whose alpha made them transparent; the greys a 1-bit picture
+// merged into black. -q leaves out the note and the summary, not warnings.
+struct Notice {
+  const char* label;
+  ArtworkPixels art;
+  std::vector<std::string> options;
+  std::string lines;  // before the summary, each after "dravello: art.png: "
+};
+
+void PrintTo(const Notice& c, std::ostream* os) { *os << c.label; }
+
+// `art` with `count` pixels from pixel `first` on (in row order) of `colour`.
+ArtworkPixels WithRun(ArtworkPixels art, size_t first, size_t count, Rgba colour) {
+  for (size_t i = first; i < first + count; ++i) art.pixels[i] = colour;
+  return art;
+}
+
+std::vector<Notice> Notices() {
+  const Rgba black = LevelColour(3), red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
+  const Rgba magenta = {255, 0, 255, 255};
+  // 80 x 40 of light grey, 2,980 of its pixels in colours.
+  const ArtworkPixels colourful = WithRun(
+      WithRun(WithRun(Filled(80, 40, LevelColour(1)), 0, 2000, red), 2000, 900, blue), 2900, 80, kArtGreen);
+  ArtworkPixels five = Filled(8, 2, black);
+  const Rgba fiveColours[5] = {red, blue, kArtGreen, magenta, {1, 2, 3, 255}};
+  for (int i = 0; i < 5; ++i) five.pixels[i] = fiveColours[i];
+  return {
+      {"OneColourIsANote",
+       WithRun(Filled(80, 40, black), 0, 1200, kArtGreen),
+       {},
+       "note: 1,200 pixels of #00ff00 made transparent (not grey)\n"},
+      {"AlphaBelowHalfIsNotCounted",
+       WithRun(WithRun(WithRun(Filled(8, 2, black), 0, 3, kArtClear), 3, 2, {0, 255, 0, 127}), 5, 1, magenta),
+       {},
+       "note: 1 pixel of #ff00ff made transparent (not grey)\n"},
+      {"OnlyAlphaTellsNothing", WithRun(Filled(8, 2, black), 0, 3, kArtClear), {}, ""},
+      {"ASpriteTellsItToo",
+       WithRun(Filled(8, 8, black), 8, 16, magenta),
+       {"--kind", "psp"},
+       "note: 16 pixels of #ff00ff made transparent (not grey)\n"},
+      {"SeveralColoursAWarning",
+       colourful,
+       {},
+       "warning: 2,980 pixels of 3 colours made transparent (not grey): 2,000 of #ff0000, 900 of #0000ff, 80 "
+       "of #00ff00\n"},
+      {"MoreColoursThanAreNamed",
+       five,
+       {},
+       "warning: 5 pixels of more than 4 colours made transparent (not grey)\n"},
+      {"OneBitMergesTheMiddleGreys",
+       WithRun(WithRun(WithRun(Filled(8, 2, LevelColour(0)), 0, 3, LevelColour(1)), 3, 2, LevelColour(2)), 5,
+               4, black),
+       {"--depth", "1"},
+       "warning: 5 pixels of light and dark grey made black (a 1-bit PGD has only white and black; --depth 2 "
+       "keeps four levels)\n"},
+      {"TwoBitsMergeNothing",
+       WithRun(WithRun(Filled(8, 2, LevelColour(0)), 0, 3, LevelColour(1)), 3, 2, LevelColour(2)),
+       {},
+       ""},
+      {"QuietLeavesOutTheNote", WithRun(Filled(8, 2, black), 0, 3, kArtGreen), {"-q"}, ""},
+      {"QuietKeepsWarnings",
+       WithRun(WithRun(Filled(8, 2, {170, 170, 170, 255}), 0, 3, kArtGreen), 3, 1, red),
+       {"-q", "--depth", "1"},
+       "warning: 4 pixels of 2 colours made transparent (not grey): 3 of #00ff00, 1 of #ff0000\n"
+       "warning: 12 pixels of light and dark grey made black (a 1-bit PGD has only white and black; --depth "
+       "2 "
+       "keeps four levels)\n"},
+  };
+}
+
+class EncodeNotice : public CliFolderTest, public ::testing::WithParamInterface<Notice> {};
+
+TEST_P(EncodeNotice, ToldOnceThePictureIsWritten) {
+  const Notice& c = GetParam();
+  Put("art.png", MakeArtworkFile(c.art, kPngRgba));
+  CliRun run = Run(Args({"encode", "art.png", "-o", "out/"}, c.options));
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string expected;
+  for (size_t start = 0; start < c.lines.size();) {
+    const size_t end = c.lines.find('\n', start) + 1;
+    expected += "dravello: art.png: " + c.lines.substr(start, end - start);
+    start = end;
+  }
+  const bool quiet = std::find(c.options.begin(), c.options.end(), "-q") != c.options.end();
+  EXPECT_EQ(run.err, expected + (quiet ? "" : "1 picture written to out/\n"));
+  EXPECT_EQ(FilesIn(Path("out")).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encode, EncodeNotice, ::testing::ValuesIn(Notices()),
+                         [](const ::testing::TestParamInfo<Notice>& info) { return info.param.label; });
 
 TEST_F(EncodeTest, DamagedOrUnsupportedInput) {
   Bytes png = MakeArtworkFile(Filled(64, 64, LevelColour(1)), kPngRgb);

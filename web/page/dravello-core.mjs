@@ -38,7 +38,13 @@ export const BmpResult = {
 export const encodeKinds = { pgd: 0, pid: 1, psp: 2 };
 export const masks = { auto: 0, on: 1, off: 2 };
 const encodeFlags = { invert: 4, pad: 16, strict: 32 };
-const artworkFields = ['read', 'bmpResult', 'refusal', 'encodeResult', 'kind', 'width', 'height', 'x', 'y', 'greys', 'greysX', 'greysY'];
+// notGrey: pixels made transparent because their colour is not grey;
+// notGreyColours: how many colours (5: more than 4); colourN, colourNPixels:
+// up to 4 of them (0xRRGGBB), most pixels first; mergedGreys: at 1-bit
+// depth, the light and dark grey pixels made black.
+const artworkFields = ['read', 'bmpResult', 'refusal', 'encodeResult', 'kind', 'width', 'height', 'x', 'y', 'greys', 'greysX', 'greysY',
+  'notGrey', 'notGreyColours', 'colour1', 'colour1Pixels', 'colour2', 'colour2Pixels', 'colour3', 'colour3Pixels',
+  'colour4', 'colour4Pixels', 'mergedGreys'];
 
 // The largest picture the page draws: its RGBA and a canvas of its size
 // must fit in a browser's memory. A larger one is "too large".
