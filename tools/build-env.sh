@@ -14,6 +14,18 @@ deb_packages=("${converter_packages[@]}" build-essential debhelper dpkg-dev libg
   qt6-base-dev scdoc)
 desktop_client_packages=(libglib2.0-bin xdg-utils shared-mime-info python3 python3-gi gir1.2-gdkpixbuf-2.0
   gir1.2-gnomedesktop-3.0 bubblewrap lintian man-db)
+# The GIMP plug-in's headers (debian/control takes either): GIMP 3's where
+# Debian has GIMP 3 (Debian 13 on), else GIMP 2.10's.
+case "$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")" in
+  10 | 11 | 12) gimp_dev_package=libgimp2.0-dev ;;
+  *) gimp_dev_package=libgimp-3.0-dev ;;
+esac
+deb_packages+=("$gimp_dev_package" gettext)
+# The GIMP stage: GIMP 2.10 and its headers on this Debian 12, Pillow for
+# comparing pixels, debootstrap for the Debian 13 root; in that root GIMP 3
+# and what builds the plug-in for it.
+gimp_packages=("${converter_packages[@]}" gimp libgimp2.0-dev gettext python3 python3-pil debootstrap)
+gimp3_root_packages=(gimp libgimp-3.0-dev cmake ninja-build g++ pkg-config gettext zlib1g-dev libpng-dev locales)
 # The Windows builds: MinGW-w64 for both targets (the posix thread variant,
 # for the cross-built GoogleTest's std::mutex) and zlib to link in.
 windows_packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev

@@ -48,7 +48,8 @@ void Query() {
   for (const LoadProcedure& procedure : kLoadProcedures) {
     gimp_install_procedure(procedure.name, DRAVELLO_LOAD_HELP, DRAVELLO_LOAD_HELP, DRAVELLO_AUTHOR,
                            DRAVELLO_AUTHOR, DRAVELLO_DATE, procedure.label, nullptr, GIMP_PLUGIN,
-                           G_N_ELEMENTS(loadArguments), G_N_ELEMENTS(loadResults), loadArguments, loadResults);
+                           G_N_ELEMENTS(loadArguments), G_N_ELEMENTS(loadResults), loadArguments,
+                           loadResults);
     gimp_register_file_handler_mime(procedure.name, procedure.mimeTypes);
     gimp_register_magic_load_handler(procedure.name, procedure.extensions, "", procedure.magics);
     if (procedure.priority != 0) gimp_register_file_handler_priority(procedure.name, procedure.priority);
@@ -67,9 +68,9 @@ void Query() {
     int count = 5;
     if (procedure.depthAndMask) {
       arguments[count++] = {GIMP_PDB_INT32, const_cast<gchar*>(DRAVELLO_DEPTH_ARGUMENT),
-                            const_cast<gchar*>(DRAVELLO_DEPTH_HELP)};
+                            const_cast<gchar*>(DRAVELLO_DEPTH_HELP " (0 auto, 1 or 2)")};
       arguments[count++] = {GIMP_PDB_INT32, const_cast<gchar*>(DRAVELLO_MASK_ARGUMENT),
-                            const_cast<gchar*>(DRAVELLO_MASK_HELP)};
+                            const_cast<gchar*>(DRAVELLO_MASK_HELP " (0 auto, 1 on, 2 off)")};
     }
     if (procedure.pad)
       arguments[count++] = {GIMP_PDB_INT32, const_cast<gchar*>(DRAVELLO_PAD_ARGUMENT),
@@ -77,8 +78,8 @@ void Query() {
     arguments[count++] = {GIMP_PDB_INT32, const_cast<gchar*>(DRAVELLO_STRICT_ARGUMENT),
                           const_cast<gchar*>(DRAVELLO_STRICT_HELP " (0 or 1)")};
     gimp_install_procedure(procedure.name2, DRAVELLO_EXPORT_HELP, DRAVELLO_EXPORT_HELP, DRAVELLO_AUTHOR,
-                           DRAVELLO_AUTHOR, DRAVELLO_DATE, procedure.label, "RGB*, GRAY*, INDEXED*", GIMP_PLUGIN,
-                           count, 0, arguments, nullptr);
+                           DRAVELLO_AUTHOR, DRAVELLO_DATE, procedure.label, "RGB*, GRAY*, INDEXED*",
+                           GIMP_PLUGIN, count, 0, arguments, nullptr);
     gimp_register_file_handler_mime(procedure.name2, procedure.mimeType);
     gimp_register_save_handler(procedure.name2, procedure.extension, "");
     if (procedure.priority != 0) gimp_register_file_handler_priority(procedure.name2, procedure.priority);
@@ -97,9 +98,8 @@ std::string BaseName(const char* path) {
 
 void AttachKept(gint32 item, bool image, const KeptPicture& kept) {
   const std::string text = KeptPictureText(kept);
-  GimpParasite* parasite =
-      gimp_parasite_new(kKeptPictureParasite, GIMP_PARASITE_PERSISTENT, static_cast<guint32>(text.size()),
-                        text.data());
+  GimpParasite* parasite = gimp_parasite_new(kKeptPictureParasite, GIMP_PARASITE_PERSISTENT,
+                                             static_cast<guint32>(text.size()), text.data());
   if (image)
     gimp_image_attach_parasite(item, parasite);
   else
@@ -139,7 +139,8 @@ bool ReadKept(gint32 image, KeptPicture* kept) {
 
 // The export dialog: false when the user cancels it.
 bool AskExportValues(const ExportProcedure& procedure, ExportValues* values) {
-  GtkWidget* dialog = gimp_export_dialog_new(Translated(procedure.label), DRAVELLO_PLUG_IN_NAME, procedure.name2);
+  GtkWidget* dialog =
+      gimp_export_dialog_new(Translated(procedure.label), DRAVELLO_PLUG_IN_NAME, procedure.name2);
   GtkWidget* box = gtk_vbox_new(FALSE, 12);
   gtk_container_set_border_width(GTK_CONTAINER(box), 12);
   gtk_box_pack_start(GTK_BOX(gimp_export_dialog_get_content_area(dialog)), box, TRUE, TRUE, 0);
@@ -151,9 +152,10 @@ bool AskExportValues(const ExportProcedure& procedure, ExportValues* values) {
         kDepthValues[2].value, nullptr, nullptr);
     gtk_box_pack_start(GTK_BOX(box), depth, FALSE, FALSE, 0);
     GtkWidget* mask = gimp_int_radio_group_new(
-        TRUE, Translated(DRAVELLO_MASK_LABEL), G_CALLBACK(gimp_radio_button_update), &values->mask, values->mask,
-        Translated(kMaskValues[0].label), kMaskValues[0].value, nullptr, Translated(kMaskValues[1].label),
-        kMaskValues[1].value, nullptr, Translated(kMaskValues[2].label), kMaskValues[2].value, nullptr, nullptr);
+        TRUE, Translated(DRAVELLO_MASK_LABEL), G_CALLBACK(gimp_radio_button_update), &values->mask,
+        values->mask, Translated(kMaskValues[0].label), kMaskValues[0].value, nullptr,
+        Translated(kMaskValues[1].label), kMaskValues[1].value, nullptr, Translated(kMaskValues[2].label),
+        kMaskValues[2].value, nullptr, nullptr);
     gtk_box_pack_start(GTK_BOX(box), mask, FALSE, FALSE, 0);
   }
   struct Switch {
@@ -214,10 +216,10 @@ GimpPDBStatusType Export(const ExportProcedure& procedure, GimpRunMode mode, gin
   } else {
     gimp_get_data(procedure.name2, &values);
     gimp_ui_init(DRAVELLO_PLUG_IN_NAME, FALSE);
-    exported = gimp_export_image(&image, &drawable, Translated(procedure.label),
-                                 static_cast<GimpExportCapabilities>(
-                                     GIMP_EXPORT_CAN_HANDLE_RGB | GIMP_EXPORT_CAN_HANDLE_GRAY |
-                                     GIMP_EXPORT_CAN_HANDLE_INDEXED | GIMP_EXPORT_CAN_HANDLE_ALPHA));
+    exported = gimp_export_image(
+        &image, &drawable, Translated(procedure.label),
+        static_cast<GimpExportCapabilities>(GIMP_EXPORT_CAN_HANDLE_RGB | GIMP_EXPORT_CAN_HANDLE_GRAY |
+                                            GIMP_EXPORT_CAN_HANDLE_INDEXED | GIMP_EXPORT_CAN_HANDLE_ALPHA));
     if (exported == GIMP_EXPORT_CANCEL) return GIMP_PDB_CANCEL;
     if (mode == GIMP_RUN_INTERACTIVE && !AskExportValues(procedure, &values)) {
       if (exported == GIMP_EXPORT_EXPORT) gimp_image_delete(image);
@@ -273,7 +275,8 @@ void Run(const gchar* name, gint count, const GimpParam* parameters, gint* resul
     }
   }
   for (const ExportProcedure& procedure : kExportProcedures)
-    if (strcmp(name, procedure.name2) == 0 && count >= 5) status = Export(procedure, mode, count, parameters, &reason);
+    if (strcmp(name, procedure.name2) == 0 && count >= 5)
+      status = Export(procedure, mode, count, parameters, &reason);
   values[0].data.d_status = status;
   if (status != GIMP_PDB_SUCCESS && !reason.empty()) {
     *resultCount = 2;

@@ -17,8 +17,8 @@ const char* const kKeptPictureParasite = "dravello-picture";
 namespace {
 
 // The palette of a pack's image, which every picture's layer shares.
-const uint8_t kPackColours[kPictureColourCount * 3] = {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255,
-                                                       0, 255, 0};
+const uint8_t kPackColours[kPictureColourCount * 3] = {0,   0,   0,   85,  85, 85,  170, 170,
+                                                       170, 255, 255, 255, 0,  255, 0};
 
 // Where pictures of a pack are laid out: rows no wider than this (or than
 // the widest picture), pictures this far apart.
@@ -94,7 +94,8 @@ bool FillLayer(const PictureDescription& picture, const uint8_t* bytes, uint64_t
   // whole from the front: each pair is written at or before its index.
   uint8_t* indices = layer->pixels.get() + (layer->alpha ? count : 0);
   const PictureRows rows = {indices, static_cast<uint64_t>(picture.width), kRowsTopDown};
-  const int converted = ConvertPicturePixels(picture, bytes, size, kDesktopInvertLevels, rows, nullptr, nullptr);
+  const int converted =
+      ConvertPicturePixels(picture, bytes, size, kDesktopInvertLevels, rows, nullptr, nullptr);
   if (converted != kPictureOk) {
     *reason = PictureFailureWords(converted);
     return false;
@@ -214,14 +215,15 @@ bool OpenPack(const char* path, const std::string& packName, OpenedImage* image,
       image->messages.push_back(EntryProblemWords(packName, name, EntryFailureWords(result)));
       continue;
     }
-    const PictureDescription picture = DescribePicture(bytes.data(), bytes.size(), bytes.size(), kSizeOfWholeInput,
-                                                       PictureSettingsForName(entry.name));
+    const PictureDescription picture = DescribePicture(bytes.data(), bytes.size(), bytes.size(),
+                                                       kSizeOfWholeInput, PictureSettingsForName(entry.name));
     if (picture.result != kPictureOk) {
       leftOut += (leftOutCount++ > 0 ? ", " : "") + name;
       continue;
     }
     if (!PictureDataPresent(picture, bytes.size())) {
-      image->messages.push_back(EntryProblemWords(packName, name, PictureDataMissingWords(picture, bytes.size())));
+      image->messages.push_back(
+          EntryProblemWords(packName, name, PictureDataMissingWords(picture, bytes.size())));
       continue;
     }
     OpenedLayer layer;
@@ -248,7 +250,8 @@ bool OpenPicture(const char* path, ImageKind kind, OpenedImage* image, std::stri
   OpenFile open;
   uint64_t size = 0;
   std::vector<uint8_t> bytes;
-  if (!OpenForReading(path, &open, &size, reason) || !ReadAtMost(open.file, kLargestPictureFile, &bytes, reason))
+  if (!OpenForReading(path, &open, &size, reason) ||
+      !ReadAtMost(open.file, kLargestPictureFile, &bytes, reason))
     return false;
   // A larger file is no picture; a Paint Shop Pro image (which GIMP's own
   // loader takes by its signature) is no sprite.
@@ -259,8 +262,9 @@ bool OpenPicture(const char* path, ImageKind kind, OpenedImage* image, std::stri
     *reason = PictureFailureWords(kPictureNotRecognised);
     return false;
   }
-  const PictureDescription picture = DescribePicture(bytes.data(), bytes.size(), bytes.size(), kSizeOfWholeInput,
-                                                     DesktopPictureSettings(kind == Icon, kind == Sprite));
+  const PictureDescription picture =
+      DescribePicture(bytes.data(), bytes.size(), bytes.size(), kSizeOfWholeInput,
+                      DesktopPictureSettings(kind == Icon, kind == Sprite));
   if (picture.result != kPictureOk) {
     *reason = PictureFailureWords(picture.result);
     return false;
@@ -335,7 +339,8 @@ void StartExport(int width, int height, const ExportChoices& choices, const Kept
   if (choices.kind == Pgd) depth = choices.depth != 0 ? choices.depth : keptPgd ? kept->depth : 2;
   MaskChoice mask = choices.kind == Pgd ? choices.mask : kMaskAuto;
   if (mask == kMaskAuto && depth == 2 && keptPgd && kept->masked) mask = kMaskOn;
-  picture->choices = EncodeChoices{choices.kind, depth, mask, choices.pad, choices.strict, kDesktopInvertLevels};
+  picture->choices =
+      EncodeChoices{choices.kind, depth, mask, choices.pad, choices.strict, kDesktopInvertLevels};
   picture->maskWithoutDepth = depth == 1 && mask == kMaskOn;
   picture->levels.width = 0;
   picture->levels.height = 0;
@@ -355,8 +360,8 @@ void PutExportRows(const uint8_t* rgba, uint64_t stride, int firstRow, int rowCo
     PutRgbaPixels(rgba + row * stride, levels.width, firstRow + row, 0, 1, rules, &levels);
 }
 
-bool FinishExport(PictureExport* picture, const std::string& name, std::vector<uint8_t>* file, std::string* reason,
-                  std::vector<std::string>* notices) {
+bool FinishExport(PictureExport* picture, const std::string& name, std::vector<uint8_t>* file,
+                  std::string* reason, std::vector<std::string>* notices) {
   ArtworkLevels& levels = picture->levels;
   if (levels.levels.size() != static_cast<size_t>(levels.width) * static_cast<size_t>(levels.height)) {
     *reason = OutOfMemoryWords();

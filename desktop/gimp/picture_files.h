@@ -105,8 +105,8 @@ void PutExportRows(const uint8_t* rgba, uint64_t stride, int firstRow, int rowCo
 // Makes the file's bytes in *file. False with the refusal in *reason; true
 // with the notes and warnings for the user (the file written as `name`) in
 // *notices.
-bool FinishExport(PictureExport* picture, const std::string& name, std::vector<uint8_t>* file, std::string* reason,
-                  std::vector<std::string>* notices);
+bool FinishExport(PictureExport* picture, const std::string& name, std::vector<uint8_t>* file,
+                  std::string* reason, std::vector<std::string>* notices);
 
 // Writes `bytes` to `path`; a file that cannot be written whole is removed.
 bool WriteFileBytes(const char* path, const std::vector<uint8_t>& bytes, std::string* reason);

@@ -49,8 +49,8 @@ std::string CountText(uint64_t count) {
 std::string ColourText(uint32_t colour) { return Format("#%06x", static_cast<unsigned>(colour & 0xFFFFFFu)); }
 
 std::string BeyondLargestSide(int width, int height) {
-  return Format(_("the picture is %d x %d pixels, beyond the %d a side that the handheld's formats hold"), width,
-                height, kLargestDimension);
+  return Format(_("the picture is %d x %d pixels, beyond the %d a side that the handheld's formats hold"),
+                width, height, kLargestDimension);
 }
 
 }  // namespace
@@ -68,8 +68,9 @@ std::string PictureFailureWords(int pictureResult) {
 
 std::string PictureDataMissingWords(const PictureDescription& picture, uint64_t inputSize) {
   const uint64_t present = inputSize > picture.dataOffset ? inputSize - picture.dataOffset : 0;
-  return Format(_("damaged picture: its header declares %d x %d pixels, %s bytes of data, of which the file holds %s"),
-                picture.width, picture.height, CountText(picture.dataSize).c_str(), CountText(present).c_str());
+  return Format(
+      _("damaged picture: its header declares %d x %d pixels, %s bytes of data, of which the file holds %s"),
+      picture.width, picture.height, CountText(picture.dataSize).c_str(), CountText(present).c_str());
 }
 
 std::string CannotReadWords(const char* words) { return Format(_("cannot be read: %s"), words); }
@@ -123,13 +124,14 @@ std::string ArtworkRefusalWords(const ArtworkEncoding& encoding, const ArtworkLe
   const PictureShape& shape = encoding.shape;
   switch (encoding.result) {
     case kArtworkTransparencyRefused:
-      return shape.kind == Icon
-                 ? Format(_("pixel (%d, %d) is transparent (a colour that is not grey, or alpha below half), and a "
-                            "PID icon has no transparency"),
-                          where.x, where.y)
-                 : Format(_("pixel (%d, %d) is transparent (a colour that is not grey, or alpha below half), and "
-                            "--mask off leaves no mask plane"),
-                          where.x, where.y);
+      return shape.kind == Icon ? Format(_("pixel (%d, %d) is transparent (a colour that is not grey, or "
+                                           "alpha below half), and a "
+                                           "PID icon has no transparency"),
+                                         where.x, where.y)
+                                : Format(_("pixel (%d, %d) is transparent (a colour that is not grey, or "
+                                           "alpha below half), and "
+                                           "--mask off leaves no mask plane"),
+                                         where.x, where.y);
     case kArtworkGreysRefused:
       return Format(_("%s pixels are greys between the four levels (the first at (%d, %d)); without --strict "
                       "each is taken to the nearest level"),
@@ -191,8 +193,8 @@ std::string MergedGreysWords(const std::string& name, const ArtworkLevels& level
 
 std::string OffLevelGreysWords(const std::string& name, const ArtworkLevels& levels) {
   if (levels.offLevelGreys == 0) return std::string();
-  return Format(_("%s: warning: %s pixels are greys between the four levels (the first at (%d, %d)), each taken "
-                  "to the nearest"),
-                name.c_str(), CountText(levels.offLevelGreys).c_str(), levels.firstOffLevel.x,
-                levels.firstOffLevel.y);
+  return Format(
+      _("%s: warning: %s pixels are greys between the four levels (the first at (%d, %d)), each taken "
+        "to the nearest"),
+      name.c_str(), CountText(levels.offLevelGreys).c_str(), levels.firstOffLevel.x, levels.firstOffLevel.y);
 }

@@ -35,8 +35,8 @@ struct LoadProcedure {
 
 inline constexpr LoadProcedure kLoadProcedures[] = {
     {"file-pece-pgd-load", N_("P/ECE picture"), "pgd", "image/x-pece-pgd", "0,string,PMBP", 0, false, Pgd},
-    {"file-pece-pid-load", N_("P/ECE icon"), "pid", "image/x-pece-pid", DRAVELLO_NO_FILE_MATCHES, kBeforeGimpsOwn,
-     false, Icon},
+    {"file-pece-pid-load", N_("P/ECE icon"), "pid", "image/x-pece-pid", DRAVELLO_NO_FILE_MATCHES,
+     kBeforeGimpsOwn, false, Icon},
     {"file-pece-psp-load", N_("P/ECE sprite"), "psp", "image/x-pece-psp", DRAVELLO_NO_FILE_MATCHES,
      kBeforeGimpsOwn, false, Sprite},
     {"file-pece-pack-load", N_("P/ECE pack (FPK, PAR, PVA)"), "fpk,par,pva",
@@ -58,10 +58,10 @@ struct ExportProcedure {
 };
 
 inline constexpr ExportProcedure kExportProcedures[] = {
-    {"file-pece-pgd-save", "file-pece-pgd-export", N_("P/ECE picture"), "pgd", "image/x-pece-pgd", 0, Pgd, true,
-     true},
-    {"file-pece-pid-save", "file-pece-pid-export", N_("P/ECE icon"), "pid", "image/x-pece-pid", 0, Icon, false,
-     false},
+    {"file-pece-pgd-save", "file-pece-pgd-export", N_("P/ECE picture"), "pgd", "image/x-pece-pgd", 0, Pgd,
+     true, true},
+    {"file-pece-pid-save", "file-pece-pid-export", N_("P/ECE icon"), "pid", "image/x-pece-pid", 0, Icon,
+     false, false},
     {"file-pece-psp-save", "file-pece-psp-export", N_("P/ECE sprite"), "psp", "image/x-pece-psp",
      kBeforeGimpsOwn, Sprite, false, true},
 };
@@ -91,21 +91,22 @@ inline constexpr ChoiceValue kMaskValues[] = {
 };
 
 #define DRAVELLO_DEPTH_LABEL N_("Depth (PGD)")
-#define DRAVELLO_DEPTH_HELP \
-  N_("Bits a pixel: 0 (auto) as the picture was opened, 2 for other images; 1 or 2")
+#define DRAVELLO_DEPTH_HELP N_("Bits a pixel: as the picture was opened (auto; 2 for other images), 1 or 2")
 #define DRAVELLO_MASK_LABEL N_("Mask (2-bit PGD)")
-#define DRAVELLO_MASK_HELP \
-  N_("A mask plane: 0 (auto) when some pixel is transparent or the picture opened had one, 1 on, 2 off")
+#define DRAVELLO_MASK_HELP                                                                                   \
+  N_("The mask plane of a 2-bit PGD: auto (when some pixel is transparent, or the picture opened had one), " \
+     "on or off")
 #define DRAVELLO_PAD_LABEL N_("Widen to a multiple of 8 (transparent, or white, columns)")
 #define DRAVELLO_PAD_HELP N_("Widen a picture whose width is not a multiple of 8 rather than refuse it")
 #define DRAVELLO_STRICT_LABEL N_("Refuse greys between the four levels")
 #define DRAVELLO_STRICT_HELP N_("Refuse greys between the four levels rather than take each to the nearest")
 
 // What the procedures are, for GIMP's procedure browser.
-#define DRAVELLO_LOAD_HELP \
-  N_("Opens the pictures of the P/ECE handheld as indexed images of its four grey levels, their transparent " \
+#define DRAVELLO_LOAD_HELP                                                                        \
+  N_("Opens the pictures of the P/ECE handheld as indexed images of its four grey levels, their " \
+     "transparent "                                                                               \
      "pixels transparent; a pack as one image with a layer per picture")
-#define DRAVELLO_EXPORT_HELP                                                                                    \
+#define DRAVELLO_EXPORT_HELP                                                                                \
   N_("Makes a picture of the P/ECE handheld of the image: white, grey 170, grey 85 and black are its four " \
      "levels, other greys the nearest, any other colour and pixels less than half opaque transparent")
 #define DRAVELLO_AUTHOR "Larkmoor"

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The GIMP stage: builds the GIMP plug-in for GIMP 2.10 on this machine
+# (Debian 12) and for GIMP 3 in a Debian 13 root (tools/trixie-root.sh, made
+# once and kept in build/trixie-root), and runs one table of cases through
+# each real GIMP in batch mode with Script-Fu (tests/gimp/gimp_cases.py):
+# every sample opens with the converter's pixels and palette, export with
+# the defaults equals `dravello encode` of the same pixels (its warnings as
+# GIMP messages, its refusals as GIMP errors, in its words), opening and
+# exporting gives the file back, a pack gives a layer per picture named
+# after its entry, damaged files fail with their message and GIMP goes on,
+# and a Paint Shop Pro image still goes to GIMP's own loader; once more in
+# Japanese. The fixtures come from the sample maker and the converter built
+# here. Then the catalogs are checked against the sources, and
+# `cmake --install` is checked to put each plug-in where its GIMP looks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo="$PWD"
+started=$(date +%s)
+
+source tools/build-env.sh
+bash tools/ensure-packages.sh "${gimp_packages[@]}" git
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 6 ] && jobs=6
+work="$repo/build/gimp-stage"
+rm -rf "$work"
+mkdir -p "$work"
+
+echo "--- GIMP 2.10 plug-in, the converter and the sample maker (build/gimp)"
+cmake -S . -B build/gimp -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_GIMP=ON -DBUILD_TESTING=ON \
+  -DDRAVELLO_NATIVE_PARTS=cli -DCMAKE_INSTALL_PREFIX=/usr >"$work/build-2.log" 2>&1 &&
+  ninja -C build/gimp -j "$jobs" dravello gimp_make_samples dravello_gimp2 >>"$work/build-2.log" 2>&1 ||
+  { cat "$work/build-2.log"; exit 1; }
+
+echo "--- the Debian 13 root and the GIMP 3 plug-in (build/gimp3)"
+root_started=$(date +%s)
+bash tools/trixie-root.sh ensure "${gimp3_root_packages[@]}"
+# A Japanese locale for the run in Japanese.
+bash tools/trixie-root.sh run sh -c 'locale -a | grep -qx ja_JP.utf8 || localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8'
+echo "the root is ready ($(($(date +%s) - root_started)) s)"
+bash tools/trixie-root.sh run sh -c "cmake -S . -B build/gimp3 -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DDRAVELLO_GIMP=ON -DBUILD_TESTING=OFF -DDRAVELLO_NATIVE_PARTS= -DCMAKE_INSTALL_PREFIX=/usr &&
+  ninja -C build/gimp3 -j $jobs dravello_gimp3" >"$work/build-3.log" 2>&1 || { cat "$work/build-3.log"; exit 1; }
+
+echo "--- fixtures"
+/usr/bin/python3 tests/gimp/gimp_cases.py fixtures "$work" build/gimp/cli/dravello build/gimp/tests/gimp/make_samples
+
+failed=0
+echo "--- GIMP 2.10"
+/usr/bin/python3 tests/gimp/gimp_cases.py run "$work" 2 "$repo/build/gimp/gimp-2/plug-ins" || failed=1
+/usr/bin/python3 tests/gimp/gimp_cases.py run "$work" 2 "$repo/build/gimp/gimp-2/plug-ins" --language ja || failed=1
+echo "--- GIMP 3"
+/usr/bin/python3 tests/gimp/gimp_cases.py run "$work" 3 "$repo/build/gimp3/gimp-3/plug-ins" || failed=1
+/usr/bin/python3 tests/gimp/gimp_cases.py run "$work" 3 "$repo/build/gimp3/gimp-3/plug-ins" --language ja || failed=1
+
+echo "--- the catalogs"
+# Every word the sources mark has its Japanese, and nothing is left fuzzy.
+xgettext --from-code=UTF-8 --language=C++ --keyword=_ --keyword=N_ --keyword=Translated --keyword=P_:1,2 \
+  -o "$work/dravello.pot" desktop/gimp/*.cpp desktop/gimp/*.h
+for catalog in desktop/gimp/po/*.po; do
+  if msgcmp --use-untranslated "$catalog" "$work/dravello.pot" 2>"$work/msgcmp.log" &&
+    ! msgattrib --only-fuzzy "$catalog" | grep -q msgid; then
+    echo "$catalog: every word translated"
+  else
+    cat "$work/msgcmp.log"
+    echo "FAIL: $catalog lacks words of the sources (or has fuzzy ones)"
+    failed=1
+  fi
+done
+
+echo "--- cmake --install"
+# Each plug-in lands in plug-ins/dravello/ under the gimplibdir its GIMP
+# names, with its catalogs.
+check_installed() {
+  local version="$1" staged="$2" folder="$2$3" built="$4"
+  for file in dravello locale/ja/LC_MESSAGES/dravello.mo; do
+    if ! cmp -s "$built/$file" "$folder/$file"; then
+      echo "FAIL: GIMP $version: cmake --install left no $folder/$file"
+      failed=1
+      return
+    fi
+  done
+  echo "GIMP $version: installed as ${folder#"$staged"}/dravello"
+}
+DESTDIR="$work/staged-2" cmake --install build/gimp --component gimp >/dev/null
+check_installed 2.10 "$work/staged-2" "$(pkg-config --variable=gimplibdir gimp-2.0)/plug-ins/dravello" \
+  build/gimp/gimp-2/plug-ins/dravello
+bash tools/trixie-root.sh run sh -c "DESTDIR='$work/staged-3' cmake --install build/gimp3 --component gimp >/dev/null &&
+  pkg-config --variable=gimplibdir gimp-3.0 >'$work/gimplibdir-3'"
+check_installed 3 "$work/staged-3" "$(cat "$work/gimplibdir-3")/plug-ins/dravello" \
+  build/gimp3/gimp-3/plug-ins/dravello
+
+echo "gimp stage: $(($(date +%s) - started)) s"
+[ "$failed" -eq 0 ]
