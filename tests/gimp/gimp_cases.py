@@ -124,6 +124,7 @@ def run(command, **options):
 
 
 def make_fixtures(work, converter, make_samples):
+    work = os.path.abspath(work)
     files = os.path.join(work, "files")
     expected = os.path.join(work, "expected")
     for folder in (files, expected):
@@ -551,6 +552,7 @@ def check_fails(name, details, lines, said, translation):
 
 
 def run_cases(work, version, plug_ins, language):
+    work = os.path.abspath(work)
     files = os.path.join(work, "files")
     expected = os.path.join(work, "expected")
     out = os.path.join(work, f"out-{version}" + (f"-{language}" if language else ""))
