@@ -34,8 +34,10 @@ cmake -S . -B build/gimp -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_GIMP=ON 
 echo "--- the Debian 13 root and the GIMP 3 plug-in (build/gimp3)"
 root_started=$(date +%s)
 bash tools/trixie-root.sh ensure "${gimp3_root_packages[@]}"
-# A Japanese locale for the run in Japanese.
-bash tools/trixie-root.sh run sh -c 'locale -a | grep -qx ja_JP.utf8 || localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8'
+# A Japanese locale for the run in Japanese; no installed plug-in of an
+# earlier run that stopped halfway beside the one built here.
+bash tools/trixie-root.sh run sh -c 'locale -a | grep -qx ja_JP.utf8 || localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
+  dpkg --purge gimp-plugin-dravello >/dev/null 2>&1 || true'
 echo "the root is ready ($(($(date +%s) - root_started)) s)"
 bash tools/trixie-root.sh run sh -c "cmake -S . -B build/gimp3 -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DDRAVELLO_GIMP=ON -DBUILD_TESTING=OFF -DDRAVELLO_NATIVE_PARTS= -DCMAKE_INSTALL_PREFIX=/usr &&
@@ -51,6 +53,30 @@ echo "--- GIMP 2.10"
 echo "--- GIMP 3"
 /usr/bin/python3 tests/gimp/gimp_cases.py run "$work" 3 "$repo/build/gimp3/gimp-3/plug-ins" || failed=1
 /usr/bin/python3 tests/gimp/gimp_cases.py run "$work" 3 "$repo/build/gimp3/gimp-3/plug-ins" --language ja || failed=1
+
+echo "--- the Debian 13 package, installed in the root"
+# tools/deb.sh in the root builds every package from the same debian/, the
+# GIMP plug-in for GIMP 3; GIMP finds the installed plug-in by itself.
+if bash tools/trixie-root.sh run bash tools/deb.sh "$work/deb-13" >"$work/deb-13.log" 2>&1 &&
+  bash tools/trixie-root.sh run sh -c "DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    lintian '$work'/deb-13/gimp-plugin-dravello_*.deb" >>"$work/deb-13.log" 2>&1; then
+  bash tools/trixie-root.sh run dpkg -L gimp-plugin-dravello | grep '/plug-ins/dravello/' | sed 's/^/  /'
+  /usr/bin/python3 tests/gimp/gimp_cases.py run "$work" 3 - --installed || failed=1
+  if bash tools/trixie-root.sh run lintian --fail-on error --tag-display-limit 0 "$work"/deb-13/*.changes \
+    >"$work/lintian-13.txt" 2>&1; then
+    grep -v '^running with root' "$work/lintian-13.txt" || true
+    echo "lintian: no error"
+  else
+    cat "$work/lintian-13.txt"
+    echo "FAIL: lintian reports errors in the Debian 13 packages"
+    failed=1
+  fi
+  bash tools/trixie-root.sh run sh -c 'dpkg --purge gimp-plugin-dravello >/dev/null'
+else
+  tail -n 40 "$work/deb-13.log"
+  echo "FAIL: the Debian 13 packages could not be built or installed; see $work/deb-13.log"
+  failed=1
+fi
 
 echo "--- the catalogs"
 # Every word the sources mark has its Japanese, and nothing is left fuzzy.

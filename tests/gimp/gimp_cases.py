@@ -6,12 +6,15 @@ run in GIMP 2.10 and in GIMP 3 alike.
         makes the inputs in WORK/files with the sample maker and the converter
         built from the tree (and, with Pillow, the artwork the encoder is
         asked to refuse), and the converter's answers in WORK/expected
-    gimp_cases.py run WORK VERSION PLUG_IN_FOLDER [--language ja]
+    gimp_cases.py run WORK VERSION PLUG_IN_FOLDER [--language ja] [--installed]
         runs every case in GIMP VERSION (2: gimp-console-2.10 on this
         machine; 3: gimp-console-3.0 in the Debian 13 root, through
         tools/trixie-root.sh) with the plug-in of PLUG_IN_FOLDER (GIMP's
         plug-ins folder that holds dravello/dravello), one Script-Fu batch,
-        and checks what GIMP wrote and said; ends with "N passed, N failed"
+        and checks what GIMP wrote and said; ends with "N passed, N failed".
+        With --language ja, the case of the plug-in's Japanese; with
+        --installed, a few cases with the plug-in GIMP finds in its own
+        folder (PLUG_IN_FOLDER unused)
 
 Each case writes its results into WORK/out-VERSION/ (a file CASE.txt, and
 the PNG or picture GIMP exported); what GIMP said (its errors and the
@@ -106,6 +109,11 @@ CASES = [
     ("fails paint shop pro", "fails", "paintshop.psp", {"reason": "Unsupported PSP file format version 1.0."}),
     ("open after the failures", "open", "icon.pid", {"png": "icon.png", "kept": "pid depth=2 mask=0"}),
 ]
+
+# The cases of the installed package: GIMP finds the plug-in in its own
+# plug-in folder.
+INSTALLED_CASES = [case for case in CASES if case[0] in (
+    "open masked.pgd", "back sprite.psp", "export greys and colours", "pack mixed", "fails paint shop pro")]
 
 # The case of the run in Japanese: the plug-in's words from its catalog.
 JAPANESE_CASES = [
@@ -355,7 +363,7 @@ def gimp_command(version, work, plug_ins, script, language):
     gimprc = os.path.join(work, f"gimprc-{version}")
     system = "/usr/lib/gimp/2.0/plug-ins" if version == "2" else "/usr/lib/x86_64-linux-gnu/gimp/3.0/plug-ins"
     with open(gimprc, "w") as rc:
-        rc.write(f'(plug-in-path "{plug_ins}:{system}")\n')
+        rc.write(f'(plug-in-path "{plug_ins + ":" if plug_ins else ""}{system}")\n')
     # GIMP 3's C library takes LANGUAGE only under a locale other than C.UTF-8.
     locale = "ja_JP.UTF-8" if language and version == "3" else "C.UTF-8"
     environment = [f"LANG={locale}", f"LANGUAGE={language or 'en'}"]
@@ -551,16 +559,17 @@ def check_fails(name, details, lines, said, translation):
     return None
 
 
-def run_cases(work, version, plug_ins, language):
+def run_cases(work, version, plug_ins, language, installed):
     work = os.path.abspath(work)
     files = os.path.join(work, "files")
     expected = os.path.join(work, "expected")
-    out = os.path.join(work, f"out-{version}" + (f"-{language}" if language else ""))
+    run_name = f"{version}" + (f"-{language}" if language else "") + ("-installed" if installed else "")
+    out = os.path.join(work, "out-" + run_name)
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
-    cases = JAPANESE_CASES if language else CASES
+    cases = JAPANESE_CASES if language else INSTALLED_CASES if installed else CASES
     script = write_batch(version, cases, files, out)
-    done = run(gimp_command(version, work, plug_ins, script, language))
+    done = run(gimp_command(version, work, None if installed else plug_ins, script, language))
     stderr = done.stderr.decode("utf-8", "replace")
     with open(os.path.join(out, "gimp.log"), "w") as log:
         log.write(stderr)
@@ -569,7 +578,7 @@ def run_cases(work, version, plug_ins, language):
     translation = gettext.GNUTranslations(open(catalog, "rb")) if language else None
 
     passed = failed = 0
-    label = f"GIMP {version}" + (f" ({language})" if language else "")
+    label = f"GIMP {version}" + (f" ({language})" if language else "") + (" (installed)" if installed else "")
     for name, kind, source, details in cases:
         result_file = os.path.join(out, slug(name) + ".txt")
         lines = []
@@ -611,12 +620,15 @@ def run_cases(work, version, plug_ins, language):
 
 
 def main():
-    if len(sys.argv) >= 5 and sys.argv[1] == "fixtures":
-        make_fixtures(*sys.argv[2:5])
+    arguments = sys.argv[1:]
+    if len(arguments) == 4 and arguments[0] == "fixtures":
+        make_fixtures(*arguments[1:])
         return 0
-    if len(sys.argv) >= 5 and sys.argv[1] == "run":
-        language = sys.argv[6] if len(sys.argv) >= 7 and sys.argv[5] == "--language" else None
-        return 0 if run_cases(sys.argv[2], sys.argv[3], sys.argv[4], language) else 1
+    if len(arguments) >= 4 and arguments[0] == "run":
+        options = arguments[4:]
+        language = options[options.index("--language") + 1] if "--language" in options else None
+        installed = "--installed" in options
+        return 0 if run_cases(arguments[1], arguments[2], arguments[3], language, installed) else 1
     print(__doc__, file=sys.stderr)
     return 64
 
