@@ -9,8 +9,10 @@
 # exporting gives the file back, a pack gives a layer per picture named
 # after its entry, damaged files fail with their message and GIMP goes on,
 # and a Paint Shop Pro image still goes to GIMP's own loader; once more in
-# Japanese. The fixtures come from the sample maker and the converter built
-# here. Then the catalogs are checked against the sources, and
+# Japanese; and the export dialog in GIMP's own window under Xvfb. The
+# fixtures come from the sample maker and the converter built here. The
+# Debian 13 packages are built in the root with tools/deb.sh, checked by
+# lintian, and the plug-in installed there is opened by GIMP 3 again. Then the catalogs are checked against the sources, and
 # `cmake --install` is checked to put each plug-in where its GIMP looks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,9 +52,14 @@ failed=0
 echo "--- GIMP 2.10"
 /usr/bin/python3 tests/gimp/gimp_cases.py run "$work" 2 "$repo/build/gimp/gimp-2/plug-ins" || failed=1
 /usr/bin/python3 tests/gimp/gimp_cases.py run "$work" 2 "$repo/build/gimp/gimp-2/plug-ins" --language ja || failed=1
+xvfb-run -a -s "-screen 0 1024x768x24" bash tests/gimp/dialog_export.sh 2 "$work/gimprc-2" "$work/profile-2-gui" \
+  "$work/files/mono.pgd" "$work/files/back/mono.pgd" "$work/dialog-2.pgd" || failed=1
 echo "--- GIMP 3"
 /usr/bin/python3 tests/gimp/gimp_cases.py run "$work" 3 "$repo/build/gimp3/gimp-3/plug-ins" || failed=1
 /usr/bin/python3 tests/gimp/gimp_cases.py run "$work" 3 "$repo/build/gimp3/gimp-3/plug-ins" --language ja || failed=1
+bash tools/trixie-root.sh run xvfb-run -a -s "-screen 0 1024x768x24" bash tests/gimp/dialog_export.sh 3 \
+  "$work/gimprc-3" "$work/profile-3-gui" "$work/files/mono.pgd" "$work/files/back/mono.pgd" "$work/dialog-3.pgd" ||
+  failed=1
 
 echo "--- the Debian 13 package, installed in the root"
 # tools/deb.sh in the root builds every package from the same debian/, the

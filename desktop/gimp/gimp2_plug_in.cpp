@@ -137,6 +137,16 @@ bool ReadKept(gint32 image, KeptPicture* kept) {
   return read;
 }
 
+// A label without its mnemonic, for a frame's title.
+std::string WithoutMnemonic(const char* label) {
+  std::string text = Translated(label);
+  const size_t japanese = text.find("(_");
+  if (japanese != std::string::npos && text.size() == japanese + 4) return text.substr(0, japanese);
+  const size_t mark = text.find('_');
+  if (mark != std::string::npos) text.erase(mark, 1);
+  return text;
+}
+
 // The export dialog: false when the user cancels it.
 bool AskExportValues(const ExportProcedure& procedure, ExportValues* values) {
   GtkWidget* dialog =
@@ -146,14 +156,14 @@ bool AskExportValues(const ExportProcedure& procedure, ExportValues* values) {
   gtk_box_pack_start(GTK_BOX(gimp_export_dialog_get_content_area(dialog)), box, TRUE, TRUE, 0);
   if (procedure.depthAndMask) {
     GtkWidget* depth = gimp_int_radio_group_new(
-        TRUE, Translated(DRAVELLO_DEPTH_LABEL), G_CALLBACK(gimp_radio_button_update), &values->depth,
-        values->depth, Translated(kDepthValues[0].label), kDepthValues[0].value, nullptr,
+        TRUE, WithoutMnemonic(DRAVELLO_DEPTH_LABEL).c_str(), G_CALLBACK(gimp_radio_button_update),
+        &values->depth, values->depth, Translated(kDepthValues[0].label), kDepthValues[0].value, nullptr,
         Translated(kDepthValues[1].label), kDepthValues[1].value, nullptr, Translated(kDepthValues[2].label),
         kDepthValues[2].value, nullptr, nullptr);
     gtk_box_pack_start(GTK_BOX(box), depth, FALSE, FALSE, 0);
     GtkWidget* mask = gimp_int_radio_group_new(
-        TRUE, Translated(DRAVELLO_MASK_LABEL), G_CALLBACK(gimp_radio_button_update), &values->mask,
-        values->mask, Translated(kMaskValues[0].label), kMaskValues[0].value, nullptr,
+        TRUE, WithoutMnemonic(DRAVELLO_MASK_LABEL).c_str(), G_CALLBACK(gimp_radio_button_update),
+        &values->mask, values->mask, Translated(kMaskValues[0].label), kMaskValues[0].value, nullptr,
         Translated(kMaskValues[1].label), kMaskValues[1].value, nullptr, Translated(kMaskValues[2].label),
         kMaskValues[2].value, nullptr, nullptr);
     gtk_box_pack_start(GTK_BOX(box), mask, FALSE, FALSE, 0);
@@ -167,7 +177,7 @@ bool AskExportValues(const ExportProcedure& procedure, ExportValues* values) {
                              {true, DRAVELLO_STRICT_LABEL, &values->strict}};
   for (const Switch& choice : switches) {
     if (!choice.shown) continue;
-    GtkWidget* button = gtk_check_button_new_with_label(Translated(choice.label));
+    GtkWidget* button = gtk_check_button_new_with_mnemonic(Translated(choice.label));
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), *choice.value != 0);
     g_signal_connect(button, "toggled", G_CALLBACK(gimp_toggle_button_update), choice.value);
     gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);

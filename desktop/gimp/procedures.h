@@ -67,7 +67,7 @@ inline constexpr ExportProcedure kExportProcedures[] = {
 };
 
 // The export arguments after GIMP's own, with their names, their
-// descriptions and the labels of the dialog.
+// descriptions and the labels of the dialog (with the mnemonic after "_").
 #define DRAVELLO_DEPTH_ARGUMENT "depth"
 #define DRAVELLO_MASK_ARGUMENT "mask"
 #define DRAVELLO_PAD_ARGUMENT "pad"
@@ -90,15 +90,15 @@ inline constexpr ChoiceValue kMaskValues[] = {
     {"off", kMaskOff, N_("off: transparent pixels refused")},
 };
 
-#define DRAVELLO_DEPTH_LABEL N_("Depth (PGD)")
+#define DRAVELLO_DEPTH_LABEL N_("_Depth (PGD)")
 #define DRAVELLO_DEPTH_HELP N_("Bits a pixel: as the picture was opened (auto; 2 for other images), 1 or 2")
-#define DRAVELLO_MASK_LABEL N_("Mask (2-bit PGD)")
+#define DRAVELLO_MASK_LABEL N_("_Mask (2-bit PGD)")
 #define DRAVELLO_MASK_HELP                                                                                   \
   N_("The mask plane of a 2-bit PGD: auto (when some pixel is transparent, or the picture opened had one), " \
      "on or off")
-#define DRAVELLO_PAD_LABEL N_("Widen to a multiple of 8 (transparent, or white, columns)")
+#define DRAVELLO_PAD_LABEL N_("_Widen to a multiple of 8 (transparent, or white, columns)")
 #define DRAVELLO_PAD_HELP N_("Widen a picture whose width is not a multiple of 8 rather than refuse it")
-#define DRAVELLO_STRICT_LABEL N_("Refuse greys between the four levels")
+#define DRAVELLO_STRICT_LABEL N_("Refuse _greys between the four levels")
 #define DRAVELLO_STRICT_HELP N_("Refuse greys between the four levels rather than take each to the nearest")
 
 // What the procedures are, for GIMP's procedure browser.
