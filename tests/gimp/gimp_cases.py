@@ -358,10 +358,27 @@ def write_batch(version, cases, files, out):
     return script
 
 
+def own_plug_ins(version, work):
+    """GIMP's own plug-ins folder, or, to test the plug-in built here, a
+    folder of links to every plug-in in it but an installed dravello, which
+    would register the same procedures."""
+    system = "/usr/lib/gimp/2.0/plug-ins" if version == "2" else "/usr/lib/x86_64-linux-gnu/gimp/3.0/plug-ins"
+    root = "" if version == "2" else os.environ.get("DRAVELLO_TRIXIE_ROOT", os.path.join(REPO, "build/trixie-root"))
+    links = os.path.join(work, f"gimp-{version}-plug-ins")
+    shutil.rmtree(links, ignore_errors=True)
+    os.makedirs(links)
+    for name in os.listdir(root + system):
+        if name != "dravello":
+            os.symlink(os.path.join(system, name), os.path.join(links, name))
+    return links
+
+
 def gimp_command(version, work, plug_ins, script, language):
     profile = os.path.join(work, f"profile-{version}")
     gimprc = os.path.join(work, f"gimprc-{version}")
     system = "/usr/lib/gimp/2.0/plug-ins" if version == "2" else "/usr/lib/x86_64-linux-gnu/gimp/3.0/plug-ins"
+    if plug_ins:
+        system = own_plug_ins(version, work)
     with open(gimprc, "w") as rc:
         rc.write(f'(plug-in-path "{plug_ins + ":" if plug_ins else ""}{system}")\n')
     # GIMP 3's C library takes LANGUAGE only under a locale other than C.UTF-8.
