@@ -18,6 +18,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
 started=$(date +%s)
+# Each part's heading, with the seconds the stage has taken so far.
+part() { echo "--- $* ($(($(date +%s) - started)) s)"; }
 
 source tools/build-env.sh
 bash tools/ensure-packages.sh "${gimp_packages[@]}" git
@@ -27,13 +29,13 @@ work="$repo/build/gimp-stage"
 rm -rf "$work"
 mkdir -p "$work"
 
-echo "--- GIMP 2.10 plug-in, the converter and the sample maker (build/gimp)"
+part "GIMP 2.10 plug-in, the converter and the sample maker (build/gimp)"
 cmake -S . -B build/gimp -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_GIMP=ON -DBUILD_TESTING=ON \
   -DDRAVELLO_NATIVE_PARTS=cli -DCMAKE_INSTALL_PREFIX=/usr >"$work/build-2.log" 2>&1 &&
   ninja -C build/gimp -j "$jobs" dravello gimp_make_samples dravello_gimp2 >>"$work/build-2.log" 2>&1 ||
   { cat "$work/build-2.log"; exit 1; }
 
-echo "--- the Debian 13 root and the GIMP 3 plug-in (build/gimp3)"
+part "the Debian 13 root and the GIMP 3 plug-in (build/gimp3)"
 root_started=$(date +%s)
 bash tools/trixie-root.sh ensure "${gimp3_root_packages[@]}"
 # A Japanese locale for the run in Japanese; no installed plug-in of an
@@ -45,23 +47,23 @@ bash tools/trixie-root.sh run sh -c "cmake -S . -B build/gimp3 -G Ninja -DCMAKE_
   -DDRAVELLO_GIMP=ON -DBUILD_TESTING=OFF -DDRAVELLO_NATIVE_PARTS= -DCMAKE_INSTALL_PREFIX=/usr &&
   ninja -C build/gimp3 -j $jobs dravello_gimp3" >"$work/build-3.log" 2>&1 || { cat "$work/build-3.log"; exit 1; }
 
-echo "--- fixtures"
+part "fixtures"
 /usr/bin/python3 tests/gimp/gimp_cases.py fixtures "$work" build/gimp/cli/dravello build/gimp/tests/gimp/make_samples
 
 failed=0
-echo "--- GIMP 2.10"
+part "GIMP 2.10"
 /usr/bin/python3 tests/gimp/gimp_cases.py run "$work" 2 "$repo/build/gimp/gimp-2/plug-ins" || failed=1
 /usr/bin/python3 tests/gimp/gimp_cases.py run "$work" 2 "$repo/build/gimp/gimp-2/plug-ins" --language ja || failed=1
 xvfb-run -a -s "-screen 0 1024x768x24" bash tests/gimp/dialog_export.sh 2 "$work/gimprc-2" "$work/profile-2-gui" \
   "$work/files/mono.pgd" "$work/files/back/mono.pgd" "$work/dialog-2.pgd" || failed=1
-echo "--- GIMP 3"
+part "GIMP 3"
 /usr/bin/python3 tests/gimp/gimp_cases.py run "$work" 3 "$repo/build/gimp3/gimp-3/plug-ins" || failed=1
 /usr/bin/python3 tests/gimp/gimp_cases.py run "$work" 3 "$repo/build/gimp3/gimp-3/plug-ins" --language ja || failed=1
 bash tools/trixie-root.sh run xvfb-run -a -s "-screen 0 1024x768x24" bash tests/gimp/dialog_export.sh 3 \
   "$work/gimprc-3" "$work/profile-3-gui" "$work/files/mono.pgd" "$work/files/back/mono.pgd" "$work/dialog-3.pgd" ||
   failed=1
 
-echo "--- the Debian 13 package, installed in the root"
+part "the Debian 13 package, installed in the root"
 # tools/deb.sh in the root builds every package from the same debian/, the
 # GIMP plug-in for GIMP 3; GIMP finds the installed plug-in by itself.
 if bash tools/trixie-root.sh run bash tools/deb.sh "$work/deb-13" >"$work/deb-13.log" 2>&1 &&
@@ -85,7 +87,7 @@ else
   failed=1
 fi
 
-echo "--- the catalogs"
+part "the catalogs"
 # Every word the sources mark has its Japanese, and nothing is left fuzzy.
 xgettext --from-code=UTF-8 --language=C++ --keyword=_ --keyword=N_ --keyword=Translated --keyword=P_:1,2 \
   -o "$work/dravello.pot" desktop/gimp/*.cpp desktop/gimp/*.h
@@ -100,7 +102,7 @@ for catalog in desktop/gimp/po/*.po; do
   fi
 done
 
-echo "--- cmake --install"
+part "cmake --install"
 # Each plug-in lands in plug-ins/dravello/ under the gimplibdir its GIMP
 # names, with its catalogs.
 check_installed() {
