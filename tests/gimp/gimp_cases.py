@@ -91,7 +91,7 @@ CASES = [
      {"kind": "pgd", "options": {"mask": 2}, "args": ["--mask", "off"]}),
     ("export mask at 1 bit", "export", "gradient.png",
      {"kind": "pgd", "options": {"depth": 1, "mask": 1}, "args": ["--depth", "1", "--mask", "on"]}),
-    *[("pack " + p, "pack", p, {"names": SAMPLES, "pictures": SAMPLES}) for p in PACKS],
+    *[("pack " + p, "pack", p, {"names": SAMPLES, "pictures": SAMPLES}) for p in PACKS + ["game.dat"]],
     ("pack mixed", "pack", "mixed.par",
      {"names": [TITLE, "mono.pgd", "sprite.psp"], "pictures": ["gradient.pgd", "mono.pgd", "sprite.psp"],
       "message": "mixed.par: 1 entry holds no picture and is left out: readme.txt"}),
@@ -196,6 +196,7 @@ def make_fixtures(work, converter, make_samples):
                   os.path.join(files, "mono.pgd"), os.path.join(files, "sprite.psp"), "-o",
                   os.path.join(files, "mixed.par"))
     converter_run("pack", os.path.join(staged, "readme.txt"), "-o", os.path.join(files, "nopics.fpk"))
+    shutil.copy(os.path.join(files, "pictures.pva"), os.path.join(files, "game.dat"))  # as games name them
     with open(os.path.join(files, "pictures.par"), "rb") as pack:
         write(os.path.join(files, "broken.par"), pack.read()[:40])
     with open(os.path.join(files, "gradient.pgd"), "rb") as picture:
