@@ -97,7 +97,8 @@ std::string ShownName(GFile* file) {
   return text;
 }
 
-GimpValueArray* Failure(GimpProcedure* procedure, GimpPDBStatusType status, const std::string& reason) {
+// The procedure's return values: its status, and the reason of a failure.
+GimpValueArray* Results(GimpProcedure* procedure, GimpPDBStatusType status, const std::string& reason) {
   GError* error = nullptr;
   if (!reason.empty()) g_set_error_literal(&error, G_FILE_ERROR, G_FILE_ERROR_FAILED, reason.c_str());
   return gimp_procedure_new_return_values(procedure, status, error);
@@ -118,7 +119,7 @@ GimpValueArray* Load(GimpProcedure* procedure, GimpRunMode, GFile* file, GimpMet
                        : OpenPictureFile(path, load.kind, &opened, &reason);
   g_free(path);
   for (const std::string& message : opened.messages) g_message("%s", message.c_str());
-  if (!loaded) return Failure(procedure, GIMP_PDB_EXECUTION_ERROR, reason);
+  if (!loaded) return Results(procedure, GIMP_PDB_EXECUTION_ERROR, reason);
   GimpValueArray* results = gimp_procedure_new_return_values(procedure, GIMP_PDB_SUCCESS, nullptr);
   GIMP_VALUES_SET_IMAGE(results, 1, MakeImage(&opened));
   return results;
@@ -157,7 +158,7 @@ GimpValueArray* Export(GimpProcedure* procedure, GimpRunMode mode, GimpImage* im
   KeptPicture kept;
   const bool haveKept = ReadKept(image, &kept);
   if (mode == GIMP_RUN_INTERACTIVE && !AskExportValues(procedure, config, image))
-    return Failure(procedure, GIMP_PDB_CANCEL, std::string());
+    return Results(procedure, GIMP_PDB_CANCEL, std::string());
   const ExportChoices choices = {exported.kind, ChoiceOf(config, DRAVELLO_DEPTH_ARGUMENT, 0),
                                  static_cast<MaskChoice>(ChoiceOf(config, DRAVELLO_MASK_ARGUMENT, kMaskAuto)),
                                  BooleanOf(config, DRAVELLO_PAD_ARGUMENT),
@@ -189,7 +190,7 @@ GimpValueArray* Export(GimpProcedure* procedure, GimpRunMode mode, GimpImage* im
   }
   g_list_free(layers);
   if (merged == GIMP_EXPORT_EXPORT) gimp_image_delete(image);
-  return Failure(procedure, status, reason);
+  return Results(procedure, status, reason);
 }
 
 GimpChoice* ChoiceOfValues(const ChoiceValue* values, int count) {
