@@ -13,5 +13,11 @@ if(DRAVELLO_DESKTOP)
   endforeach()
 endif()
 
+# The GIMP plug-in, for each GIMP whose libgimp is there (desktop/gimp).
+option(DRAVELLO_GIMP "Build the GIMP plug-in for GIMP 2.10 and for GIMP 3, where their libgimp is found" OFF)
+if(DRAVELLO_GIMP)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/desktop/gimp ${PROJECT_BINARY_DIR}/desktop/gimp)
+endif()
+
 # The file types go with the converter.
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/mime/dravello.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)

@@ -18,6 +18,21 @@ desktop_client_packages=(libglib2.0-bin xdg-utils shared-mime-info python3 pytho
 # their hosts' headers, GdkPixbuf through Python, the MIME database's tool.
 desktop_tree_packages=(libgdk-pixbuf-2.0-dev qtbase5-dev qt6-base-dev python3 python3-gi gir1.2-gdkpixbuf-2.0
   shared-mime-info)
+# The GIMP plug-in's headers (debian/control takes either): GIMP 3's where
+# Debian has GIMP 3 (Debian 13 on), else GIMP 2.10's.
+case "$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")" in
+  10 | 11 | 12) gimp_dev_package=libgimp2.0-dev ;;
+  *) gimp_dev_package=libgimp-3.0-dev ;;
+esac
+deb_packages+=("$gimp_dev_package" gettext)
+# The GIMP stage: GIMP 2.10 and its headers on this Debian 12, Pillow for
+# comparing pixels, Xvfb and xdotool for the export dialog, debootstrap for
+# the Debian 13 root; in that root GIMP 3, what builds the plug-in for it, a
+# Japanese locale, Xvfb and xdotool.
+gimp_packages=("${converter_packages[@]}" gimp libgimp2.0-dev gettext python3 python3-pil xvfb xauth xdotool
+  debootstrap)
+gimp3_root_packages=(gimp libgimp-3.0-dev cmake ninja-build g++ pkg-config gettext zlib1g-dev libpng-dev locales
+  xvfb xauth xdotool)
 # The Windows builds: MinGW-w64 for both targets (the posix thread variant,
 # for the cross-built GoogleTest's std::mutex) and zlib to link in.
 windows_packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev

@@ -7,7 +7,10 @@
 #   dravello-gdk-pixbuf                  the gdk-pixbuf loader
 #   qt5-image-formats-plugin-dravello    the Qt 5 image plug-in
 #   qt6-image-formats-plugin-dravello    the Qt 6 image plug-in
-# debian/changelog must have an entry for the project's version.
+#   gimp-plugin-dravello                 the GIMP plug-in, for GIMP 2.10 on Debian 12 and for
+#                                        GIMP 3 on Debian 13 (tools/build-env.sh picks the headers)
+# debian/changelog must have an entry for the project's version. In the
+# Debian 13 root: bash tools/trixie-root.sh run bash tools/deb.sh FOLDER.
 # Usage: deb.sh [OUTPUT_FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."

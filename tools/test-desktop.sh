@@ -57,8 +57,11 @@ finish() {
 trap finish EXIT
 
 echo "--- installing the packages"
+# These packages only: the GIMP plug-in's is the gimp stage's.
+debs=()
+for package in "${packages[@]}"; do debs+=("$work/deb/${package}_"*.deb); done
 DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends \
-  "$work"/deb/*.deb >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+  "${debs[@]}" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 installed=1
 for package in "${packages[@]}"; do dpkg-query -L "$package"; done | sort -u >"$work/package-files.txt"
 

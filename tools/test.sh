@@ -5,7 +5,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-stages=(format native wine fuzz cli web release desktop)
+stages=(format native wine fuzz cli web release desktop gimp)
 passed=0
 failed=0
 failures=()
