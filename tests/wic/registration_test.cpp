@@ -11,6 +11,10 @@
 //   registration_test both DLL OTHER        DLL and OTHER, the DLL of the
 //                                           other bitness, registered at once
 //                                           and removed in either order
+//   registration_test long-list DLL -       a list of what an earlier
+//                                           registration added, longer than
+//                                           any fixed buffer, comes through
+//                                           registering and is removed whole
 //
 // STATE is a file where the first keeps the registry as it found it for the
 // second. Another program's value in a shared key (a MIME type of .pid) is
@@ -385,6 +389,67 @@ TEST(Registration, BothBitnessesRegisteredAndRemovedInEitherOrder) {
   }
 }
 
+// The list of what registration added, as the test process's own view
+// (the DLL's bitness) holds it in the decoder's class.
+std::wstring DecoderClassKey() { return L"Software\\Classes\\CLSID\\" + GuidText(kDecoderClassId); }
+
+std::vector<std::wstring> ReadList(const std::wstring& key, const wchar_t* name) {
+  std::vector<std::wstring> entries;
+  DWORD bytes = 0;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), name, RRF_RT_REG_MULTI_SZ, nullptr, nullptr, &bytes) !=
+      ERROR_SUCCESS)
+    return entries;
+  std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 2, L'\0');
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), name, RRF_RT_REG_MULTI_SZ, nullptr, text.data(),
+                   &bytes) != ERROR_SUCCESS)
+    return entries;
+  for (const wchar_t* at = text.data(); *at != L'\0'; at += wcslen(at) + 1) entries.push_back(at);
+  return entries;
+}
+
+// An earlier registration's list of the keys it created, far past 16,384
+// characters: registering again keeps every entry (and adds its own), and
+// unregistering removes every key it names, leaving the registry as before.
+TEST(Registration, AListOfAnyLengthComesThroughAndIsRemovedWhole) {
+  if (mode != "long-list") GTEST_SKIP() << "mode " << mode;
+  const Snapshot before = TakeSnapshot();
+  const std::wstring parent = L"Dravello.ListTest";
+  std::wstring list;
+  std::vector<std::wstring> seeded = {L"K\t" + parent};
+  const std::wstring padding(60, L'x');
+  for (int i = 0; i < 400; ++i) seeded.push_back(L"K\t" + parent + L"\\" + padding + std::to_wstring(i));
+  for (const std::wstring& entry : seeded) {
+    if (entry != seeded.front()) {
+      HKEY key = nullptr;
+      ASSERT_EQ(ERROR_SUCCESS,
+                RegCreateKeyExW(HKEY_LOCAL_MACHINE, (L"Software\\Classes\\" + entry.substr(2)).c_str(), 0,
+                                nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+      RegCloseKey(key);
+    }
+    list += entry + L'\0';
+  }
+  list += L'\0';
+  ASSERT_GT(list.size(), 20000u);
+  HKEY decoder = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, DecoderClassKey().c_str(), 0, nullptr, 0,
+                                           KEY_ALL_ACCESS, nullptr, &decoder, nullptr));
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(decoder, L"DravelloAdded", 0, REG_MULTI_SZ,
+                                          reinterpret_cast<const BYTE*>(list.data()),
+                                          static_cast<DWORD>(list.size() * sizeof(wchar_t))));
+  RegCloseKey(decoder);
+
+  ASSERT_EQ(0, Regsvr32(L""));
+  const std::vector<std::wstring> kept = ReadList(DecoderClassKey(), L"DravelloAdded");
+  for (const std::wstring& entry : seeded)
+    EXPECT_NE(kept.end(), std::find(kept.begin(), kept.end(), entry)) << Narrow(entry) << " dropped";
+  EXPECT_NE(kept.end(), std::find(kept.begin(), kept.end(), L"V\t.pgd\tPerceivedType"));
+
+  ASSERT_EQ(0, Regsvr32(L"/u"));
+  const Snapshot after = TakeSnapshot();
+  EXPECT_EQ("", Lines(Difference(after, before))) << "left behind";
+  EXPECT_EQ("", Lines(Difference(before, after))) << "removed though registration did not write it";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -394,7 +459,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (argc != 4) {
-    fprintf(stderr, "usage: registration_test register|unregister DLL STATE, or both DLL OTHER_DLL\n");
+    fprintf(
+        stderr,
+        "usage: registration_test register|unregister DLL STATE, both DLL OTHER_DLL, or long-list DLL -\n");
     return 64;
   }
   mode = argv[1];
