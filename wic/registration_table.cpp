@@ -45,15 +45,17 @@ const uint8_t kAnyByte[] = {0};
 struct Table {
   RegistrationEntry* entries;
   int count;
-  bool full;  // an entry found no room: the table is refused whole
+  bool failed;  // an entry or a text found no room: the table is refused whole
   RegistrationPlace place;
   char key[kRegistrationKeyText];
   RegistrationEntry spare;  // where an entry past the room goes
 
-  void Key(const char* format, const char* a, const char* b = "") { snprintf(key, sizeof key, format, a, b); }
+  void Key(const char* format, const char* a, const char* b = "") {
+    if (snprintf(key, sizeof key, format, a, b) >= static_cast<int>(sizeof key)) failed = true;
+  }
   RegistrationEntry& Add(RegistrationType type, const char* name) {
-    if (count == kRegistrationEntriesMost) full = true;
-    RegistrationEntry& entry = full ? spare : entries[count++];
+    if (count == kRegistrationEntriesMost) failed = true;
+    RegistrationEntry& entry = failed ? spare : entries[count++];
     memset(&entry, 0, sizeof entry);
     entry.place = place;
     entry.type = type;
@@ -63,7 +65,9 @@ struct Table {
   }
   void KeyOnly() { Add(kRegistrationKey, nullptr); }
   void Text(const char* name, const char* text) {
-    snprintf(Add(kRegistrationText, name).text, kRegistrationValueText, "%s", text);
+    if (snprintf(Add(kRegistrationText, name).text, kRegistrationValueText, "%s", text) >=
+        kRegistrationValueText)
+      failed = true;
   }
   void Number(const char* name, uint32_t number) { Add(kRegistrationNumber, name).number = number; }
   void Bytes(const char* name, const uint8_t* bytes, int count) {
@@ -180,5 +184,5 @@ int RegistrationEntries(const char* version, RegistrationEntry entries[kRegistra
     table.Key("%s\\%s", type.extension, kThumbnailHandlerKey);
     table.Text(nullptr, text);
   }
-  return table.full ? -1 : table.count;
+  return table.failed ? -1 : table.count;
 }
