@@ -15,7 +15,7 @@ void SetDefaults(CliOptions* options) {
   options->output.clear();
   options->format = kFormatFromName;
   options->invertLevels = true;
-  options->transparentColor = 0x0000FF00u;  // pure green, as in the plug-in
+  options->transparentColor = kDefaultTransparentColor;  // pure green, as in the plug-in
   options->iconSupport = false;
   options->spriteSupport = false;
   options->transparentPng = false;

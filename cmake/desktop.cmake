@@ -8,10 +8,10 @@ option(DRAVELLO_QT5 "With DRAVELLO_DESKTOP: the Qt 5 image plug-in" ON)
 option(DRAVELLO_QT6 "With DRAVELLO_DESKTOP: the Qt 6 image plug-in" ON)
 
 if(DRAVELLO_DESKTOP)
-  foreach(part thumbnailer gdk_pixbuf qt tests/desktop bench/desktop)
+  foreach(part desktop/thumbnailer desktop/gdk_pixbuf desktop/qt tests/desktop bench/desktop)
     add_subdirectory(${PROJECT_SOURCE_DIR}/${part} ${PROJECT_BINARY_DIR}/${part})
   endforeach()
 endif()
 
 # The file types go with the converter.
-install(FILES ${PROJECT_SOURCE_DIR}/mime/dravello.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/mime/dravello.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)

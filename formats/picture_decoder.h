@@ -42,6 +42,10 @@ struct PictureSettings {
   bool spriteSupport;         // inputs of a multiple of 24 bytes are PSP sprites
 };
 
+// The colour transparent pixels take unless the user chose another: pure
+// green, in the layout of PictureSettings::transparentColor.
+const uint32_t kDefaultTransparentColor = 0x0000FF00u;
+
 // Palette indices a pixel can take: the four levels and the transparent one.
 const int kPictureColourCount = kTransparentIndex + 1;
 

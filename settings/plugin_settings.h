@@ -16,8 +16,6 @@ struct PluginSettingsRecord {
   bool spriteSupport;
 };
 
-const PackedRgb kDefaultTransparentColor = 0x0000FF00u;  // pure green
-
 // Inversion on, green, icons and sprites off: in force until the registry
 // says otherwise.
 const PluginSettingsRecord kDefaultPluginSettings = {true, kDefaultTransparentColor, false, false};

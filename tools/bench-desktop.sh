@@ -35,7 +35,7 @@ echo "--- dravello-thumbnailer per file, against a static program that only open
 for side in 128 256; do
   echo "size $side:"
   build/desktop/bench/desktop/thumbnailer_benchmark build/desktop/bench/desktop/open_only "$side" "$rounds" \
-    "$work/thumbnail.png" build/desktop/thumbnailer/dravello-thumbnailer -- "$work"/files/*.p?? \
+    "$work/thumbnail.png" build/desktop/desktop/thumbnailer/dravello-thumbnailer -- "$work"/files/*.p?? \
     "$work"/files/packs/* | sed 's/^/  /'
 done
 
@@ -45,11 +45,11 @@ echo "--- the gdk-pixbuf loader per picture, against gdk-pixbuf's PNG loader on 
 # one made of our types alone made every PGD four times slower to open.
 mkdir -p "$work/mime/mime/packages"
 cp /usr/share/mime/packages/*.xml "$work/mime/mime/packages/"
-cp mime/dravello.xml "$work/mime/mime/packages/"  # over an installed copy
+cp desktop/mime/dravello.xml "$work/mime/mime/packages/"  # over an installed copy
 update-mime-database "$work/mime/mime" >/dev/null 2>&1
 query=$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)
 "$query" "$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.0)"/*.so \
-  "$repo/build/desktop/gdk_pixbuf/libpixbufloader-dravello.so" >"$work/loaders.cache"
+  "$repo/build/desktop/desktop/gdk_pixbuf/libpixbufloader-dravello.so" >"$work/loaders.cache"
 pairs=()
 for picture in "$work"/files/*.p??; do
   name=$(basename "$picture")

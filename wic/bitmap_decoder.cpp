@@ -11,6 +11,7 @@
 
 #include <new>
 
+#include "file_types/file_types.h"
 #include "formats/picture_colours.h"
 #include "formats/picture_decoder.h"
 #include "settings/plugin_settings.h"
@@ -86,6 +87,9 @@ HRESULT RecognisePicture(IStream* stream, const PictureSettings& settings, Pictu
   *picture = DescribePicture(head, got, *streamSize, kSizeOfWholeInput, settings);
   result = HresultOfPicture(picture->result);
   if (FAILED(result)) return result;
+  // A picture whose pixel data is mostly missing (a 20-byte header declaring
+  // 32760 x 32767 pixels) is damaged: refused before anything takes room.
+  if (!PictureDataPresent(*picture, *streamSize)) return WINCODEC_ERR_BADIMAGE;
   if (picture->kind != Pgd && AnotherDecoderMatches(stream)) return WINCODEC_ERR_UNKNOWNIMAGEFORMAT;
   return S_OK;
 }

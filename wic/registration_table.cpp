@@ -4,6 +4,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include "file_types/file_types.h"
 #include "wic/class_ids.h"
 
 namespace {
@@ -19,20 +20,6 @@ const char kThumbnailHandlerKey[] = "ShellEx\\{E357FCCD-A995-4576-B01F-234630154
 // Windows' photo preview, which shows a picture through its WIC decoder.
 const char kPreviewHandlerKey[] = "ShellEx\\{8895B1C6-B41F-4C1C-A562-0D564250836F}";
 const char kPhotoPreview[] = "{FFE2A43C-56B9-4BF5-9A79-CC6D4285608A}";
-
-// The files that get thumbnails, with their MIME types; the pictures, which
-// the decoder opens, are images.
-struct FileType {
-  const char* extension;
-  const char* contentType;
-  bool picture;
-};
-
-const FileType kFileTypes[] = {
-    {".pgd", "image/x-pece-pgd", true},        {".pid", "image/x-pece-pid", true},
-    {".psp", "image/x-pece-psp", true},        {".fpk", "application/x-pece-fpk", false},
-    {".par", "application/x-pece-par", false}, {".pva", "application/x-pece-pva", false},
-};
 
 // A PGD picture by its magic; an icon or a sprite has none, so every
 // stream matches the second pattern and the decoder tells by the size (and
@@ -84,7 +71,7 @@ void PictureList(bool contentTypes, char* text, size_t room) {
   for (const FileType& type : kFileTypes) {
     if (!type.picture) continue;
     if (text[0] != '\0') strncat(text, ",", room - strlen(text) - 1);
-    strncat(text, contentTypes ? type.contentType : type.extension, room - strlen(text) - 1);
+    strncat(text, contentTypes ? type.mimeType : type.extension, room - strlen(text) - 1);
   }
 }
 
@@ -169,13 +156,14 @@ int RegistrationEntries(const char* version, RegistrationEntry entries[kRegistra
   table.ModulePath();
   table.Text("ThreadingModel", "Both");
 
-  // The extensions: their MIME type, the pictures as images with Windows'
-  // photo preview, and the thumbnail handler of every type.
+  // The extensions of the six file types (file_types/file_types.h): their
+  // MIME type, the pictures as images with Windows' photo preview, and the
+  // thumbnail handler of every type.
   table.place = kRegistrationShared;
   ClassIdText(kThumbnailClass, text);
   for (const FileType& type : kFileTypes) {
     table.Key("%s", type.extension);
-    table.Text("Content Type", type.contentType);
+    table.Text("Content Type", type.mimeType);
     if (type.picture) {
       table.Text("PerceivedType", "image");
       table.Key("%s\\%s", type.extension, kPreviewHandlerKey);

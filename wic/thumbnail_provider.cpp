@@ -11,7 +11,7 @@
 
 #include <new>
 
-#include "thumbnails/thumbnail.h"
+#include "thumbnail_maker/thumbnail.h"
 #include "wic/com_object.h"
 #include "wic/stream_bytes.h"
 #include "wic/wic_results.h"

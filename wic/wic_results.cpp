@@ -3,7 +3,7 @@
 #include <wincodec.h>
 
 #include "formats/picture_decoder.h"
-#include "thumbnails/thumbnail.h"
+#include "thumbnail_maker/thumbnail.h"
 
 HRESULT HresultOfPicture(int pictureResult) {
   switch (pictureResult) {

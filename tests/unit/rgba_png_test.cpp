@@ -3,7 +3,7 @@
 // of the repeats its copies stand for and of none, enlarged as they are
 // written or not, copies longer than deflate takes at once and at every reach
 // up to the widest row, and files that stay small for enlarged pictures.
-#include "thumbnailer/rgba_png.h"
+#include "desktop/thumbnailer/rgba_png.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

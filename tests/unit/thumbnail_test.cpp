@@ -3,7 +3,7 @@
 // of the reference indices, each repeated into a block or averaged over
 // one), the first picture of a pack, and refusals of damaged and hostile
 // inputs with nothing left allocated.
-#include "thumbnails/thumbnail.h"
+#include "thumbnail_maker/thumbnail.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

@@ -1,27 +1,23 @@
-#include "qt/image_plugin.h"
+#include "desktop/qt/image_plugin.h"
 
 #include <QImage>
 #include <QSize>
 #include <QVariant>
 
+#include "file_types/file_types.h"
 #include "formats/picture_colours.h"
-#include "thumbnails/thumbnail.h"
 
 namespace {
 
-// The largest input taken: a masked 2-bit PGD of 32767 x 32767 pixels and
-// its header, the largest picture there is.
-const qint64 kLargestInput =
-    kPgdHeaderSize + static_cast<qint64>(kLargestDimension) * kLargestDimension * 3 / 8;
+const qint64 kLargestInput = static_cast<qint64>(kLargestPictureFile);
 
 bool IsOurFormat(const QByteArray& format) {
-  const QByteArray lower = format.toLower();
-  return lower == "pgd" || lower == "pid" || lower == "psp";
+  const FileType* type = FileTypeOfName(format.constData());
+  return type != nullptr && type->picture;
 }
 
 PictureSettings SettingsForFormat(const QByteArray& format) {
-  const QByteArray lower = format.toLower();
-  return DesktopPictureSettings(lower == "pid", lower == "psp");
+  return PictureSettingsForName(format.constData());
 }
 
 // The whole input, at most kLargestInput bytes; false when there is more.

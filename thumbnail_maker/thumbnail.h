@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include "file_types/file_types.h"
 #include "formats/picture_colours.h"
 #include "formats/picture_decoder.h"
 #include "packs/pack_reader.h"
@@ -37,21 +38,6 @@ enum ThumbnailResult {
 const uint64_t kThumbnailMostPixels = 4096u * 4096u;
 const int kThumbnailLargestSide = 4096;
 
-// The converter's default levels: inverted, so that level 0 shows white.
-const bool kDesktopInvertLevels = true;
-
-// The converter's default settings (transparent pixels pure green, which
-// the desktop parts show with alpha 0), with icon recognition on when
-// `icons` is set and sprite recognition when `sprites` is: icons and sprites
-// carry no identifying bytes, so only a caller that knows the input for one
-// (by its name or type) asks for them.
-PictureSettings DesktopPictureSettings(bool icons, bool sprites);
-
-// The same by a file's or a pack entry's name: icons when it ends in ".pid",
-// sprites when it ends in ".psp", in any case of letters; a null name asks
-// for neither.
-PictureSettings PictureSettingsForName(const char* name);
-
 // width x height pixels of 4 bytes, rows from the top, 4 x width bytes
 // apart, in the order asked; alpha is straight (not premultiplied), 0 for
 // transparent pixels.
@@ -62,7 +48,7 @@ struct Thumbnail {
 };
 
 // Makes the thumbnail of the input `source` reads, named `name` (a file's
-// name or null, see PictureSettingsForName), to fit a square of `side`
+// name or null, see PictureSettingsForName in file_types/file_types.h), to fit a square of `side`
 // pixels. kThumbnailOk with *thumbnail filled (free it with FreeThumbnail),
 // else another ThumbnailResult with *thumbnail empty.
 int MakeThumbnail(const PackSource& source, const char* name, int side, PixelByteOrder order,

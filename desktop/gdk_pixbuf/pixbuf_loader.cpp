@@ -13,16 +13,11 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
 
+#include "file_types/file_types.h"
 #include "formats/picture_colours.h"
 #include "formats/picture_decoder.h"
-#include "thumbnails/thumbnail.h"
 
 namespace {
-
-// The largest input taken: a masked 2-bit PGD of 32767 x 32767 pixels and
-// its header, the largest picture there is.
-const guint64 kLargestInput =
-    kPgdHeaderSize + static_cast<guint64>(kLargestDimension) * kLargestDimension * 3 / 8;
 
 struct LoadContext {
   GdkPixbufModuleSizeFunc sizeFunc;
@@ -67,7 +62,7 @@ gpointer BeginLoad(GdkPixbufModuleSizeFunc sizeFunc, GdkPixbufModulePreparedFunc
 
 gboolean LoadIncrement(gpointer data, const guchar* buffer, guint size, GError** error) {
   LoadContext* context = static_cast<LoadContext*>(data);
-  if (context->bytes->len + static_cast<guint64>(size) > kLargestInput) {
+  if (context->bytes->len + static_cast<guint64>(size) > kLargestPictureFile) {
     g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE,
                         "Not a P/ECE picture: larger than the largest picture there is");
     return FALSE;

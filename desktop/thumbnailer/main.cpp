@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "thumbnailer/rgba_png.h"
-#include "thumbnails/thumbnail.h"
+#include "desktop/thumbnailer/rgba_png.h"
+#include "thumbnail_maker/thumbnail.h"
 
 namespace {
 

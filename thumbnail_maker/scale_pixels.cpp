@@ -1,4 +1,4 @@
-#include "thumbnails/scale_pixels.h"
+#include "thumbnail_maker/scale_pixels.h"
 
 #include <string.h>
 

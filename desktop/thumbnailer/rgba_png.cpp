@@ -1,4 +1,4 @@
-#include "thumbnailer/rgba_png.h"
+#include "desktop/thumbnailer/rgba_png.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,10 +1,9 @@
-#include "thumbnails/thumbnail.h"
+#include "thumbnail_maker/thumbnail.h"
 
 #include <string.h>
-#include <strings.h>
 
 #include "platform/platform.h"
-#include "thumbnails/scale_pixels.h"
+#include "thumbnail_maker/scale_pixels.h"
 
 namespace {
 
@@ -15,12 +14,6 @@ const uint64_t kHeadBytes = 2048;
 // The most bytes a picture within kThumbnailMostPixels takes: a masked
 // 2-bit PGD, 3/8 of a byte a pixel, after its header.
 const uint64_t kLargestPictureBytes = kPgdHeaderSize + kThumbnailMostPixels * 3 / 8;
-
-bool EndsWith(const char* name, const char* suffix) {
-  const size_t length = strlen(name);
-  const size_t suffixLength = strlen(suffix);
-  return length > suffixLength && strcasecmp(name + length - suffixLength, suffix) == 0;
-}
 
 // The thumbnail of the recognised `picture` the `size` bytes at `bytes`
 // hold, before any enlargement: the picture at its own size when it fits
@@ -159,19 +152,6 @@ int ThumbnailOfPack(const PackSource& source, int side, PixelByteOrder order, Th
 }
 
 }  // namespace
-
-PictureSettings DesktopPictureSettings(bool icons, bool sprites) {
-  PictureSettings settings;
-  settings.transparentColor = 0x0000FF00u;
-  settings.iconSupport = icons;
-  settings.spriteSupport = sprites;
-  return settings;
-}
-
-PictureSettings PictureSettingsForName(const char* name) {
-  return DesktopPictureSettings(name != nullptr && EndsWith(name, ".pid"),
-                                name != nullptr && EndsWith(name, ".psp"));
-}
 
 void ThumbnailSize(int width, int height, int side, int* thumbnailWidth, int* thumbnailHeight) {
   if (width <= side && height <= side) {
