@@ -215,7 +215,9 @@ TEST_F(WicDecoderTest, APictureMostlyWithoutItsPixelDataIsRefused) {
     EXPECT_EQ(c.expected, result);
     const WicPicture got = DecodeBytes(factory_.Get(), c.bytes);
     EXPECT_EQ(SUCCEEDED(c.expected), SUCCEEDED(got.result));
-    if (SUCCEEDED(c.expected)) EXPECT_EQ(static_cast<UINT>(gradient[10] | gradient[11] << 8), got.width);
+    if (SUCCEEDED(c.expected)) {
+      EXPECT_EQ(static_cast<UINT>(gradient[10] | gradient[11] << 8), got.width);
+    }
   }
 }
 
