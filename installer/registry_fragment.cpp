@@ -10,9 +10,10 @@
 // and every shared value in a component of its own. SEARCHES.sql, for
 // msibuild, adds a search for the value already in each of those places
 // and gives each shared component its condition: no value there yet, or
-// ours. (wixl writes no component conditions, and no search of a default
-// value.) A value another program set is then left alone, on installing and
-// on removal.
+// ours; on removal every component is taken away that was installed (Wine
+// evaluates the conditions again then). (wixl writes no component
+// conditions, and no search of a default value.) A value another program set is then left alone, on
+// installing and on removal.
 //
 // HKCR is the classes root the package installs for: the user's classes
 // (HKCU\Software\Classes) in a per-user installation, the machine's in one
@@ -196,7 +197,7 @@ int main(int argc, char** argv) {
                   StableGuid(std::string(entry.key) + "|" + name) + "\" Win64=\"yes\">\n        " +
                   ValueElement(entry, "", true) + "\n      </Component>\n";
     searches += "UPDATE `Component` SET `Condition` = 'NOT " + std::string(property) + " OR " + property +
-                " = \"" + entry.text + "\"' WHERE `Component` = '" + id + "'\n";
+                " = \"" + entry.text + "\" OR REMOVE ~= \"ALL\"' WHERE `Component` = '" + id + "'\n";
   }
   fragment += components + "    </ComponentGroup>\n  </Fragment>\n</Wix>\n";
   return WriteText(argv[2], fragment) && WriteText(argv[3], searches) ? 0 : 1;

@@ -11,6 +11,18 @@
 //   registration_test both DLL OTHER        DLL and OTHER, the DLL of the
 //                                           other bitness, registered at once
 //                                           and removed in either order
+//   registration_test package-before SCOPE STATE
+//   registration_test package-installed SCOPE STATE VERSION
+//   registration_test package-removed SCOPE STATE
+//                                           the Windows package installed
+//                                           for SCOPE ("user", with its PATH
+//                                           entry, or "all"), by
+//                                           tools/test-wine.sh around its
+//                                           msiexec calls: the same
+//                                           registration as regsvr32's for
+//                                           both DLLs, its files, its "Apps
+//                                           & features" entry; after
+//                                           removal, the registry as before
 //   registration_test long-list DLL -       a list of what an earlier
 //                                           registration added, longer than
 //                                           any fixed buffer, comes through
@@ -20,10 +32,13 @@
 // second. Another program's value in a shared key (a MIME type of .pid) is
 // put there first and must come through both unchanged.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -111,10 +126,27 @@ bool EnableBackupPrivilege() {
 
 // The classes of the current user and of the machine, both views (the 32-bit
 // one is their Wow6432Node).
+// For the package also the environment of both (its PATH entry) and its
+// own key of each (where it went, and the choice of that entry). Windows
+// Installer's own store in the machine's classes (Classes\Installer, made
+// by the first installation for all users and kept) is left out.
 Snapshot TakeSnapshot() {
   Snapshot snapshot;
   EXPECT_TRUE(SaveKey(HKEY_CURRENT_USER, L"Software\\Classes", L"HKCU\\Software\\Classes", &snapshot));
   EXPECT_TRUE(SaveKey(HKEY_LOCAL_MACHINE, L"Software\\Classes", L"HKLM\\Software\\Classes", &snapshot));
+  if (mode.rfind("package", 0) == 0) {
+    const wchar_t machineEnvironment[] = L"System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+    EXPECT_TRUE(SaveKey(HKEY_CURRENT_USER, L"Environment", L"HKCU\\Environment", &snapshot));
+    EXPECT_TRUE(SaveKey(HKEY_LOCAL_MACHINE, machineEnvironment, L"HKLM\\Environment", &snapshot));
+    EXPECT_TRUE(SaveKey(HKEY_CURRENT_USER, L"Software\\Larkmoor\\Dravello",
+                        L"HKCU\\Software\\Larkmoor\\Dravello", &snapshot));
+    EXPECT_TRUE(SaveKey(HKEY_LOCAL_MACHINE, L"Software\\Larkmoor\\Dravello",
+                        L"HKLM\\Software\\Larkmoor\\Dravello", &snapshot));
+  }
+  if (mode.rfind("package", 0) == 0)
+    for (auto line = snapshot.begin(); line != snapshot.end();)
+      line =
+          line->rfind(L"HKLM\\Software\\Classes\\Installer", 0) == 0 ? snapshot.erase(line) : std::next(line);
   return snapshot;
 }
 
@@ -202,13 +234,10 @@ std::wstring Binary(const std::wstring& name, const std::wstring& bytes) {
   return L"|\"" + name + L"\"=hex:" + bytes;
 }
 
-// Everything registration is to write, but for its list of what it added
-// to shared keys (checked apart): under the machine's classes, since Wine
-// runs regsvr32 as administrator; the decoder's class in the view of the
-// DLL's bitness.
-std::vector<std::wstring> ExpectedLines() {
-  const std::wstring classes = L"HKLM\\Software\\Classes";
-  const std::wstring view = sizeof(void*) == 4 ? classes + L"\\Wow6432Node" : classes;
+// The own class keys of one DLL at `dll`, of `version`, under `view` (the
+// classes root of its bitness as the snapshot names it).
+std::vector<std::wstring> ClassLines(const std::wstring& view, const std::wstring& dll,
+                                     const std::wstring& version) {
   const std::wstring name = L"Dravello P/ECE picture decoder";
   const std::wstring decoder = view + L"\\CLSID\\" + GuidText(kDecoderClassId);
   const std::wstring instance =
@@ -217,13 +246,13 @@ std::vector<std::wstring> ExpectedLines() {
   const std::wstring first = decoder + L"\\Patterns\\0";
   const std::wstring second = decoder + L"\\Patterns\\1";
   const std::wstring thumbnails = view + L"\\CLSID\\" + GuidText(kThumbnailClassId);
-  std::vector<std::wstring> lines = {
+  return {
       decoder,
       decoder + Text(L"", name),
       decoder + Text(L"FriendlyName", name),
       decoder + Text(L"Author", L"Larkmoor"),
       decoder + Text(L"Vendor", GuidText(kVendorId)),
-      decoder + Text(L"Version", L"" DRAVELLO_VERSION),
+      decoder + Text(L"Version", version),
       decoder + Text(L"SpecVersion", L"1.0.0.0"),
       decoder + Text(L"ContainerFormat", GuidText(kContainerFormat)),
       decoder + Text(L"MimeTypes", L"image/x-pece-pgd,image/x-pece-pid,image/x-pece-psp"),
@@ -233,7 +262,7 @@ std::vector<std::wstring> ExpectedLines() {
       decoder + Number(L"SupportLossless", 1),
       decoder + Number(L"SupportMultiframe", 0),
       server,
-      server + Text(L"", FullPath(dllPath)),
+      server + Text(L"", dll),
       server + Text(L"ThreadingModel", L"Both"),
       decoder + L"\\Formats\\{6FDDC324-4E03-4BFE-B185-3D77768DC904}",
       first,
@@ -252,9 +281,15 @@ std::vector<std::wstring> ExpectedLines() {
       thumbnails,
       thumbnails + Text(L"", L"Dravello P/ECE thumbnail handler"),
       thumbnails + L"\\InprocServer32",
-      thumbnails + L"\\InprocServer32" + Text(L"", FullPath(dllPath)),
+      thumbnails + L"\\InprocServer32" + Text(L"", dll),
       thumbnails + L"\\InprocServer32" + Text(L"ThreadingModel", L"Both"),
   };
+}
+
+// The values in the extensions' keys under `classes` (and the keys made for
+// them), but for the .pid MIME type another program set.
+std::vector<std::wstring> SharedLines(const std::wstring& classes) {
+  std::vector<std::wstring> lines;
   const struct {
     const wchar_t* extension;
     const wchar_t* contentType;  // null where another program's stays
@@ -280,8 +315,24 @@ std::vector<std::wstring> ExpectedLines() {
     lines.push_back(handler);
     lines.push_back(handler + Text(L"", GuidText(kThumbnailClassId)));
   }
+  return lines;
+}
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> lines) {
   std::sort(lines.begin(), lines.end());
   return lines;
+}
+
+// Everything registration is to write, but for its list of what it added
+// to shared keys (checked apart): under the machine's classes, since Wine
+// runs regsvr32 as administrator; the decoder's class in the view of the
+// DLL's bitness.
+std::vector<std::wstring> ExpectedLines() {
+  const std::wstring classes = L"HKLM\\Software\\Classes";
+  const std::wstring view = sizeof(void*) == 4 ? classes + L"\\Wow6432Node" : classes;
+  std::vector<std::wstring> lines = ClassLines(view, FullPath(dllPath), L"" DRAVELLO_VERSION);
+  for (const std::wstring& line : SharedLines(classes)) lines.push_back(line);
+  return Sorted(lines);
 }
 
 bool IsRecord(const std::wstring& line) { return line.find(L"|\"DravelloAdded\"=") != std::wstring::npos; }
@@ -450,6 +501,153 @@ TEST(Registration, AListOfAnyLengthComesThroughAndIsRemovedWhole) {
   EXPECT_EQ("", Lines(Difference(before, after))) << "removed though registration did not write it";
 }
 
+// The package's scope, from the first argument: "user" (installed with its
+// PATH entry) or "all".
+std::string scope;
+std::string version;
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::wstring KnownFolder(int folder) {
+  wchar_t path[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+
+std::wstring InstallFolder() {
+  return scope == "user" ? KnownFolder(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Dravello"
+                         : KnownFolder(CSIDL_PROGRAM_FILES) + L"\\Dravello";
+}
+
+std::wstring Shortcut() {
+  return KnownFolder(scope == "user" ? CSIDL_PROGRAMS : CSIDL_COMMON_PROGRAMS) +
+         L"\\Dravello Susie plug-ins.lnk";
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadText(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The "Apps & features" entries named Dravello, of the user's and the
+// machine's (Wine keeps a per-user one among the machine's), as
+// NAME=VALUE lines of the values checked.
+std::vector<std::map<std::wstring, std::wstring>> UninstallEntries() {
+  std::vector<std::map<std::wstring, std::wstring>> entries;
+  const wchar_t path[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    HKEY list = nullptr;
+    if (RegOpenKeyExW(hive, path, 0, KEY_READ | KEY_WOW64_64KEY, &list) != ERROR_SUCCESS) continue;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+      DWORD length = 256;
+      if (RegEnumKeyExW(list, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      std::map<std::wstring, std::wstring> values;
+      values[L"key"] = name;
+      for (const wchar_t* value :
+           {L"DisplayName", L"DisplayVersion", L"Publisher", L"HelpLink", L"URLInfoAbout", L"InstallLocation",
+            L"Size", L"EstimatedSize", L"UninstallString"}) {
+        wchar_t text[512] = {};
+        DWORD bytes = sizeof text - sizeof(wchar_t);
+        DWORD number = 0;
+        DWORD numberBytes = sizeof number;
+        if (RegGetValueW(list, name, value, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
+                         text, &bytes) == ERROR_SUCCESS)
+          values[value] = text;
+        else if (RegGetValueW(list, name, value, RRF_RT_REG_DWORD, nullptr, &number, &numberBytes) ==
+                 ERROR_SUCCESS)
+          values[value] = std::to_wstring(number);
+      }
+      if (values[L"DisplayName"] == L"Dravello") entries.push_back(values);
+    }
+    RegCloseKey(list);
+  }
+  return entries;
+}
+
+TEST(Package, Before) {
+  if (mode != "package-before") GTEST_SKIP() << "mode " << mode;
+  ASSERT_TRUE(ForeignValue(true));
+  const Snapshot before = TakeSnapshot();
+  for (const std::wstring& line : before)
+    ASSERT_EQ(std::wstring::npos, line.find(GuidText(kDecoderClassId))) << Narrow(line);
+  ASSERT_TRUE(SaveSnapshot(before));
+  ASSERT_FALSE(Exists(InstallFolder()));
+}
+
+// Both DLLs registered from the install folder, exactly as regsvr32
+// registers them, but for regsvr32's own list: Wine's classes root is the
+// machine's classes in either scope (a Windows per-user installation writes
+// the user's classes); the PATH entry and its kept choice per user;
+// Windows Installer's own record of a product for all users
+// (Classes\Installer) left out.
+TEST(Package, InstalledAsRegsvr32RegistersWithItsFilesAndEntry) {
+  if (mode != "package-installed") GTEST_SKIP() << "mode " << mode;
+  Snapshot before;
+  ASSERT_TRUE(LoadSnapshot(&before));
+  const Snapshot after = TakeSnapshot();
+  const std::wstring folder = InstallFolder();
+  const std::wstring classes = L"HKLM\\Software\\Classes";
+  std::vector<std::wstring> expected = ClassLines(classes, folder + L"\\DravelloWIC.dll", Wide(version));
+  for (const std::wstring& line :
+       ClassLines(classes + L"\\Wow6432Node", folder + L"\\DravelloWIC32.dll", Wide(version)))
+    expected.push_back(line);
+  for (const std::wstring& line : SharedLines(classes)) expected.push_back(line);
+  // Where it went, kept for its removal, and per user the PATH entry and
+  // its choice, kept for an upgrade.
+  const std::wstring own =
+      scope == "user" ? L"HKCU\\Software\\Larkmoor\\Dravello" : L"HKLM\\Software\\Larkmoor\\Dravello";
+  expected.push_back(own);
+  expected.push_back(own + Text(L"InstallFolder", folder + L"\\"));
+  if (scope == "user") {
+    expected.push_back(L"HKCU\\Environment" + Text(L"Path", folder + L"\\"));
+    expected.push_back(own + Number(L"AddToPath", 1));
+  }
+  EXPECT_EQ(Lines(Sorted(expected)), Lines(Difference(after, before)));
+  EXPECT_EQ("", Lines(Difference(before, after))) << "changed or removed";
+
+  for (const wchar_t* file :
+       {L"DravelloWIC.dll", L"DravelloWIC32.dll", L"dravello.exe", L"Dravello.txt", L"Dravello-en.txt",
+        L"LICENSE", L"Susie plug-ins\\Dravello.spi", L"Susie plug-ins\\Dravello.sph",
+        L"Susie plug-ins\\DravelloPack.spi", L"Susie plug-ins\\DravelloPack.sph"})
+    EXPECT_TRUE(Exists(folder + L"\\" + file)) << Narrow(file);
+  EXPECT_TRUE(Exists(Shortcut())) << Narrow(Shortcut());
+  EXPECT_NE(std::string::npos, ReadText(folder + L"\\Dravello-en.txt").find("Dravello ver." + version))
+      << "the readme of another version";
+  const std::wstring said = folder + L"\\version.txt";
+  EXPECT_EQ(0, RunProgram(L"cmd.exe /c \"\"" + folder + L"\\dravello.exe\" --version > \"" + said + L"\"\""));
+  EXPECT_EQ("dravello " DRAVELLO_VERSION, ReadText(said).substr(0, ReadText(said).find_first_of("\r\n")));
+  DeleteFileW(said.c_str());
+
+  const auto entries = UninstallEntries();
+  ASSERT_EQ(1u, entries.size()) << "one entry in Apps & features";
+  auto entry = entries.front();
+  EXPECT_EQ(Wide(version), entry[L"DisplayVersion"]);
+  EXPECT_EQ(L"Larkmoor", entry[L"Publisher"]);
+  EXPECT_EQ(0u, entry[L"HelpLink"].rfind(L"https://", 0)) << Narrow(entry[L"HelpLink"]);
+  EXPECT_EQ(entry[L"HelpLink"], entry[L"URLInfoAbout"]);
+  EXPECT_EQ(folder + L"\\", entry[L"InstallLocation"]);
+  EXPECT_GT(_wtoi(entry[L"Size"].c_str()) + _wtoi(entry[L"EstimatedSize"].c_str()), 1000)
+      << "an estimated size";
+  EXPECT_NE(std::wstring::npos, entry[L"UninstallString"].find(entry[L"key"]));
+}
+
+TEST(Package, RemovedLeavesTheRegistryAndFoldersAsBefore) {
+  if (mode != "package-removed") GTEST_SKIP() << "mode " << mode;
+  Snapshot before;
+  ASSERT_TRUE(LoadSnapshot(&before)) << "no registry kept before installing";
+  const Snapshot after = TakeSnapshot();
+  EXPECT_EQ("", Lines(Difference(after, before))) << "left behind";
+  EXPECT_EQ("", Lines(Difference(before, after))) << "removed though the package did not write it";
+  EXPECT_FALSE(Exists(InstallFolder()));
+  EXPECT_FALSE(Exists(Shortcut()));
+  EXPECT_EQ(0u, UninstallEntries().size());
+  EXPECT_TRUE(ForeignValue(false));
+  DeleteFileA(statePath.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -458,13 +656,19 @@ int main(int argc, char** argv) {
     fprintf(stderr, "registration_test: no backup privilege for saving the registry\n");
     return 1;
   }
-  if (argc != 4) {
-    fprintf(
-        stderr,
-        "usage: registration_test register|unregister DLL STATE, both DLL OTHER_DLL, or long-list DLL -\n");
+  if (argc < 4) {
+    fprintf(stderr,
+            "usage: registration_test register|unregister DLL STATE, both DLL OTHER_DLL, long-list DLL -,\n"
+            "       package-before|package-installed|package-removed user|all STATE [VERSION]\n");
     return 64;
   }
   mode = argv[1];
+  if (mode.rfind("package", 0) == 0) {
+    scope = argv[2];
+    statePath = argv[3];
+    if (argc > 4) version = argv[4];
+    return RUN_ALL_TESTS();
+  }
   dllPath = std::wstring(argv[2], argv[2] + strlen(argv[2]));
   if (mode == "both")
     otherDllPath = std::wstring(argv[3], argv[3] + strlen(argv[3]));

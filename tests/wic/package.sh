@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The Windows package under Wine, in a fresh prefix of its own: built from
+# the Wine stage's two builds (installer/make-msi.sh) at the project's
+# version and at the next one, then, per user with the PATH entry and for
+# all users (ALLUSERS=1), in turn:
+#   - msiexec /i /qn: the registration is exactly regsvr32's for both DLLs
+#     from the install folder, the files and the shortcut are there,
+#     dravello.exe names its version, the "Apps & features" entry has its
+#     values (wic_registration_test package-installed); the real WIC
+#     factory decodes every sample with the converter's pixels in both
+#     bitnesses and the thumbnail handler answers (the WIC tests, from the
+#     installed DLLs);
+#   - the next version over it: one entry, the new files, the same
+#     registration (and the PATH entry kept per user);
+#   - the older over the newer: refused, nothing changed;
+#   - msiexec /x /qn: the registry and the folders as before, another
+#     program's .pid MIME type untouched (package-removed).
+# Called by tools/test-wine.sh with Wine's display running; exits non-zero
+# on any failure.
+#
+# Usage: package.sh REPO
+set -uo pipefail
+repo="$1"
+version=$(bash "$repo/tools/project-version.sh") || exit 1
+next="${version%%.*}.$((${version#*.} + 1))"
+work="$repo/build/package"
+rm -rf "$work"
+mkdir -p "$work/files"
+
+bash "$repo/tools/ensure-packages.sh" wixl msitools faketime librsvg2-bin python3 g++ >/dev/null || exit 1
+cp "$repo"/build/win64/{DravelloWIC.dll,dravello.exe,Dravello.sph,DravelloPack.sph} \
+  "$repo"/build/win32/{DravelloWIC32.dll,Dravello.spi,DravelloPack.spi} "$repo/LICENSE" "$work/files/" || exit 1
+for built in "$version" "$next"; do
+  for readme in Dravello Dravello-en; do
+    sed "s/@VERSION@/$built/g" "$repo/release/$readme.txt.in" >"$work/files/$readme.txt"
+  done
+  bash "$repo/installer/make-msi.sh" "$work/Dravello-$built-x64.msi" "$built" "$work/files" \
+    "$repo/build/win64/DravelloShellNotice.dll" "$work/steps-$built" 2>"$work/make-msi-$built.log" ||
+    { cat "$work/make-msi-$built.log"; exit 1; }
+done
+
+source "$repo/tools/wine-bounded.sh"
+export WINEPREFIX="$repo/build/wineprefix-package"
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+wineserver -p
+trap 'wineserver -k 2>/dev/null' EXIT
+timeout 300 wineboot -i >/dev/null 2>&1 || { echo "FAIL: no fresh Wine prefix"; exit 1; }
+
+failures=0
+check() {
+  local what="$1"
+  shift
+  if "$@" >"$work/last.log" 2>&1; then
+    echo "ok: $what"
+  else
+    cat "$work/last.log"
+    echo "FAIL: $what"
+    failures=$((failures + 1))
+  fi
+}
+state="$work/registry-before.txt"
+probe="$repo/build/win64/tests/wic/wic_registration_test.exe"
+msiexec() { wine_bounded msiexec "$@"; }
+refused() { ! msiexec "$@"; }
+# The WIC tests that read every sample and make thumbnails, each bitness's
+# with its own converter, through the installed DLLs.
+decodes() {
+  wine_bounded "$repo/build/win64/tests/wic/wic_decoder_test.exe" \
+    --gtest_filter=WicDecoderTest.EverySampleGivesTheConvertersPixels "$repo/build/win64/dravello.exe" &&
+    wine_bounded "$repo/build/win32/tests/wic/wic_decoder_test.exe" \
+      --gtest_filter=WicDecoderTest.EverySampleGivesTheConvertersPixels "$repo/build/win32/dravello32.exe" &&
+    wine_bounded "$repo/build/win64/tests/wic/wic_thumbnail_test.exe" \
+      --gtest_filter=WicThumbnailTest.APackShowsItsFirstPicture "$repo/build/win64/dravello.exe"
+}
+
+# SCOPE: PROPERTIES of msiexec
+for entry in "user:ADD_TO_PATH=1" "all:ALLUSERS=1"; do
+  scope="${entry%%:*}" properties="${entry#*:}"
+  upgrade_properties=""
+  [ "$scope" = all ] && upgrade_properties="ALLUSERS=1"
+  echo "--- the package for $scope ($properties) ---"
+  check "$scope: the registry before" wine_bounded "$probe" package-before "$scope" "$state"
+  check "$scope: msiexec /i $version" msiexec /i "$work/Dravello-$version-x64.msi" /qn $properties
+  check "$scope: installed $version" wine_bounded "$probe" package-installed "$scope" "$state" "$version"
+  check "$scope: decoded and thumbnails through the installed DLLs" decodes
+  check "$scope: msiexec /i $next over it" msiexec /i "$work/Dravello-$next-x64.msi" /qn $upgrade_properties
+  check "$scope: upgraded to $next" wine_bounded "$probe" package-installed "$scope" "$state" "$next"
+  check "$scope: $version over $next refused" refused /i "$work/Dravello-$version-x64.msi" /qn $properties
+  check "$scope: still $next" wine_bounded "$probe" package-installed "$scope" "$state" "$next"
+  check "$scope: msiexec /x" msiexec /x "$work/Dravello-$next-x64.msi" /qn
+  check "$scope: removed" wine_bounded "$probe" package-removed "$scope" "$state"
+done
+[ "$failures" -eq 0 ] && echo "package: every check passed" || echo "package: $failures checks failed"
+[ "$failures" -eq 0 ]
