@@ -24,10 +24,11 @@ output="$1" version="$2" files="$3" notice="$4" work="$5"
 source "$repo/installer/links.sh"
 epoch="${SOURCE_DATE_EPOCH:-$(git -C "$repo" log -1 --format=%ct)}"
 
+installed=(DravelloWIC.dll DravelloWIC32.dll dravello.exe Dravello.spi Dravello.sph DravelloPack.spi DravelloPack.sph
+  Dravello.txt Dravello-en.txt LICENSE)
 rm -rf "$work"
 mkdir -p "$work/files"
-cp "$files"/{DravelloWIC.dll,DravelloWIC32.dll,dravello.exe,Dravello.spi,Dravello.sph,DravelloPack.spi,DravelloPack.sph} \
-  "$files"/{Dravello.txt,Dravello-en.txt,LICENSE} "$work/files/"
+for file in "${installed[@]}"; do cp "$files/$file" "$work/files/"; done
 cp "$notice" "$work/files/DravelloShellNotice.dll"
 
 # The icon, 16 to 256 pixels, of the web page's.
@@ -43,7 +44,8 @@ g++ -std=c++17 -O1 -Wall -Wextra -Werror -I"$repo" "$repo/wic/registration_table
 "$work/registry_fragment" "$version" "$work/registry.wxs" "$work/registry.sql"
 
 touch -d "@$epoch" "$work"/files/*
-size_kb=$(( ($(cat "$work"/files/* | wc -c) + 1023) / 1024 ))
+# "Apps & features" shows the size of the files installed, in KB.
+size_kb=$(( ($(cd "$work/files" && cat "${installed[@]}" | wc -c) + 1023) / 1024 ))
 # Name-based UUIDs: the product code of the version, the package code of
 # everything that goes into the package.
 name_uuid() { python3 -c 'import sys, uuid; print(str(uuid.uuid5(uuid.UUID("41A8F6D9-A39E-4F82-901A-D734E3FD0F62"), sys.argv[1])).upper())' "$1"; }

@@ -10,10 +10,13 @@
 // and every shared value in a component of its own. SEARCHES.sql, for
 // msibuild, adds a search for the value already in each of those places
 // and gives each shared component its condition: no value there yet, or
-// ours; on removal every component is taken away that was installed (Wine
-// evaluates the conditions again then). (wixl writes no component
-// conditions, and no search of a default value.) A value another program set is then left alone, on
-// installing and on removal.
+// ours. (wixl writes no component conditions, and no search of a default
+// value.) A value another program set is then left alone, on installing and
+// on removal: the conditions are evaluated again then, and a component
+// whose condition is false is neither written nor removed. (Wine removes the
+// values of every component whose condition is true on removal, installed
+// or not, so a condition true on removal alone would take another
+// program's value.)
 //
 // HKCR is the classes root the package installs for: the user's classes
 // (HKCU\Software\Classes) in a per-user installation, the machine's in one
@@ -197,7 +200,7 @@ int main(int argc, char** argv) {
                   StableGuid(std::string(entry.key) + "|" + name) + "\" Win64=\"yes\">\n        " +
                   ValueElement(entry, "", true) + "\n      </Component>\n";
     searches += "UPDATE `Component` SET `Condition` = 'NOT " + std::string(property) + " OR " + property +
-                " = \"" + entry.text + "\" OR REMOVE ~= \"ALL\"' WHERE `Component` = '" + id + "'\n";
+                " = \"" + entry.text + "\"' WHERE `Component` = '" + id + "'\n";
   }
   fragment += components + "    </ComponentGroup>\n  </Fragment>\n</Wix>\n";
   return WriteText(argv[2], fragment) && WriteText(argv[3], searches) ? 0 : 1;

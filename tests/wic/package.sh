@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # The Windows package under Wine, in a fresh prefix of its own: built from
 # the Wine stage's two builds (installer/make-msi.sh) at the project's
-# version and at the next one, then, per user with the PATH entry and for
-# all users (ALLUSERS=1), in turn:
+# version and at the next one, then, for each row of the table below, in
+# turn (package_test checks between the msiexec calls):
 #   - msiexec /i /qn: the registration is exactly regsvr32's for both DLLs
-#     from the install folder, the files and the shortcut are there,
-#     dravello.exe names its version, the "Apps & features" entry has its
-#     values (wic_registration_test package-installed); the real WIC
-#     factory decodes every sample with the converter's pixels in both
-#     bitnesses and the thumbnail handler answers (the WIC tests, from the
-#     installed DLLs);
+#     from the install folder, the PATH entry where chosen, the files and the
+#     shortcut are there, dravello.exe names its version, the "Apps &
+#     features" entry has the package's values; the real WIC factory decodes
+#     every sample with the converter's pixels in both bitnesses and the
+#     thumbnail handler answers (the WIC tests, from the installed DLLs);
 #   - the next version over it: one entry, the new files, the same
-#     registration (and the PATH entry kept per user);
+#     registration, the PATH entry kept without being asked again;
 #   - the older over the newer: refused, nothing changed;
-#   - msiexec /x /qn: the registry and the folders as before, another
-#     program's .pid MIME type untouched (package-removed).
+#   - removal, from the "Apps & features" entry (its UninstallString) or by
+#     msiexec /x with the package: the registry and the folders as before,
+#     another program's .pid MIME type and PATH entry untouched.
 # Called by tools/test-wine.sh with Wine's display running; exits non-zero
 # on any failure.
 #
@@ -22,6 +22,8 @@
 set -uo pipefail
 repo="$1"
 version=$(bash "$repo/tools/project-version.sh") || exit 1
+source "$repo/installer/links.sh"
+url="$dravello_project_url"
 next="${version%%.*}.$((${version#*.} + 1))"
 work="$repo/build/package"
 rm -rf "$work"
@@ -60,7 +62,7 @@ check() {
   fi
 }
 state="$work/registry-before.txt"
-probe="$repo/build/win64/tests/wic/wic_registration_test.exe"
+probe="$repo/build/win64/tests/wic/wic_package_test.exe"
 msiexec() { wine_bounded msiexec "$@"; }
 refused() { ! msiexec "$@"; }
 # The WIC tests that read every sample and make thumbnails, each bitness's
@@ -73,23 +75,48 @@ decodes() {
     wine_bounded "$repo/build/win64/tests/wic/wic_thumbnail_test.exe" \
       --gtest_filter=WicThumbnailTest.APackShowsItsFirstPicture "$repo/build/win64/dravello.exe"
 }
+# Both DLLs of the build registered by hand, as the zip's readme says.
+by_hand() {
+  wine_bounded regsvr32 /s "$repo/build/win64/DravelloWIC.dll" &&
+    wine_bounded 'C:\windows\syswow64\regsvr32.exe' /s "$repo/build/win32/DravelloWIC32.dll"
+}
+# removed_by entry|file VERSION: the installation of VERSION removed.
+removed_by() {
+  case "$1" in
+    entry) wine_bounded "$probe" remove-from-entry "$scope" "$state" ;;
+    file) msiexec /x "$work/Dravello-$2-x64.msi" /qn ;;
+  esac
+}
 
-# SCOPE: PROPERTIES of msiexec
-for entry in "user:ADD_TO_PATH=1" "all:ALLUSERS=1"; do
-  scope="${entry%%:*}" properties="${entry#*:}"
-  upgrade_properties=""
-  [ "$scope" = all ] && upgrade_properties="ALLUSERS=1"
-  echo "--- the package for $scope ($properties) ---"
-  check "$scope: the registry before" wine_bounded "$probe" package-before "$scope" "$state"
+# SCOPE (package_test's)|properties of the first installation|of the
+# upgrade ("-": no upgrade)|removal (from the entry, or msiexec /x FILE
+# without ALLUSERS: the package finds its scope itself). An upgrade for all
+# users is run with ALLUSERS=1 again, as Windows Installer finds only an
+# installation of the same scope to replace.
+rows=(
+  "user+path|ADD_TO_PATH=1||entry"
+  "all+path|ALLUSERS=1 ADD_TO_PATH=1|ALLUSERS=1|file"
+  "user+regsvr32||-|file"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r scope properties upgrade removal <<<"$row"
+  echo "--- the package for $scope (${properties:-no property}) ---"
+  check "$scope: the registry before" wine_bounded "$probe" before "$scope" "$state"
+  [ "${scope#*+regsvr32}" != "$scope" ] && check "$scope: registered by hand" by_hand
   check "$scope: msiexec /i $version" msiexec /i "$work/Dravello-$version-x64.msi" /qn $properties
-  check "$scope: installed $version" wine_bounded "$probe" package-installed "$scope" "$state" "$version"
-  check "$scope: decoded and thumbnails through the installed DLLs" decodes
-  check "$scope: msiexec /i $next over it" msiexec /i "$work/Dravello-$next-x64.msi" /qn $upgrade_properties
-  check "$scope: upgraded to $next" wine_bounded "$probe" package-installed "$scope" "$state" "$next"
-  check "$scope: $version over $next refused" refused /i "$work/Dravello-$version-x64.msi" /qn $properties
-  check "$scope: still $next" wine_bounded "$probe" package-installed "$scope" "$state" "$next"
-  check "$scope: msiexec /x" msiexec /x "$work/Dravello-$next-x64.msi" /qn
-  check "$scope: removed" wine_bounded "$probe" package-removed "$scope" "$state"
+  check "$scope: installed $version" wine_bounded "$probe" installed "$scope" "$state" "$version" "$url"
+  if [ "$upgrade" != "-" ]; then
+    check "$scope: decoded and thumbnails through the installed DLLs" decodes
+    check "$scope: msiexec /i $next over it" msiexec /i "$work/Dravello-$next-x64.msi" /qn $upgrade
+    check "$scope: upgraded to $next" wine_bounded "$probe" installed "$scope" "$state" "$next" "$url"
+    check "$scope: $version over $next refused" refused /i "$work/Dravello-$version-x64.msi" /qn $properties
+    check "$scope: still $next" wine_bounded "$probe" installed "$scope" "$state" "$next" "$url"
+    installed="$next"
+  else
+    installed="$version"
+  fi
+  check "$scope: removed ($removal)" removed_by "$removal" "$installed"
+  check "$scope: nothing left" wine_bounded "$probe" removed "$scope" "$state"
 done
 [ "$failures" -eq 0 ] && echo "package: every check passed" || echo "package: $failures checks failed"
 [ "$failures" -eq 0 ]
