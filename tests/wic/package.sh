@@ -29,7 +29,8 @@ work="$repo/build/package"
 rm -rf "$work"
 mkdir -p "$work/files"
 
-bash "$repo/tools/ensure-packages.sh" wixl msitools faketime librsvg2-bin python3 g++ >/dev/null || exit 1
+source "$repo/tools/build-env.sh"
+bash "$repo/tools/ensure-packages.sh" "${installer_packages[@]}" >/dev/null || exit 1
 cp "$repo"/build/win64/{DravelloWIC.dll,dravello.exe,Dravello.sph,DravelloPack.sph} \
   "$repo"/build/win32/{DravelloWIC32.dll,Dravello.spi,DravelloPack.spi} "$repo/LICENSE" "$work/files/" || exit 1
 for built in "$version" "$next"; do
