@@ -114,9 +114,9 @@ if msiextract -C "$extracted" "$work/first-dist/$msi" >/dev/null; then
 else
   fail "$msi does not unpack"
 fi
-product_code=$(msiinfo export "$work/first-dist/$msi" Property | sed -n 's/^ProductCode\t//p')
-[ "$(msiinfo export "$work/first-dist/$msi" Property | sed -n 's/^ProductVersion\t//p')" = "$version" ] ||
-  fail "$msi is not of version $version"
+properties=$(msiinfo export "$work/first-dist/$msi" Property | tr -d '\r')
+product_code=$(sed -n 's/^ProductCode\t//p' <<<"$properties")
+[ "$(sed -n 's/^ProductVersion\t//p' <<<"$properties")" = "$version" ] || fail "$msi is not of version $version"
 source "$first/installer/links.sh"
 /usr/bin/python3 - "$work/first-dist" "$msi" "$version" "$product_code" "$dravello_project_url" \
   "$dravello_download_url" <<'CHECK' || fail "the manifests"
