@@ -216,7 +216,7 @@ std::vector<std::map<std::wstring, std::wstring>> UninstallEntries() {
       values[L"key"] = name;
       for (const wchar_t* value :
            {L"DisplayName", L"DisplayVersion", L"Publisher", L"HelpLink", L"URLInfoAbout", L"InstallLocation",
-            L"Size", L"EstimatedSize", L"UninstallString"}) {
+            L"Size", L"EstimatedSize", L"UninstallString", L"URLUpdateInfo", L"Comments", L"NoModify"}) {
         wchar_t text[512] = {};
         DWORD bytes = sizeof text - sizeof(wchar_t);
         DWORD number = 0;
@@ -327,6 +327,9 @@ TEST(Package, InstalledAsRegsvr32RegistersWithItsFilesAndEntry) {
   EXPECT_EQ(L"Larkmoor", entry[L"Publisher"]);
   EXPECT_EQ(projectUrl, entry[L"HelpLink"]);
   EXPECT_EQ(projectUrl, entry[L"URLInfoAbout"]);
+  EXPECT_EQ(projectUrl, entry[L"URLUpdateInfo"]);
+  EXPECT_NE(std::wstring::npos, entry[L"Comments"].find(L"P/ECE")) << Narrow(entry[L"Comments"]);
+  EXPECT_EQ(L"1", entry[L"NoModify"]) << "nothing to change: removal alone";
   EXPECT_EQ(folder + L"\\", entry[L"InstallLocation"]);
   EXPECT_NE(std::wstring::npos, entry[L"UninstallString"].find(L"/X" + entry[L"key"]))
       << Narrow(entry[L"UninstallString"]);
