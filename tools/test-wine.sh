@@ -9,7 +9,8 @@
 # instead of hanging it. Then the Windows package's test
 # (tests/wic/package.sh), and each build's conversion benchmark and WIC
 # benchmark once.
-# Exits with ctest's status (and the benchmark's check of the row paths).
+# Exits with ctest's status (and the package test's, and the benchmark's check
+# of the row paths).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
