@@ -101,18 +101,21 @@ def main():
     common = {"PackageIdentifier": IDENTIFIER, "PackageVersion": version}
     entry = {"DisplayName": properties["ProductName"], "Publisher": publisher, "DisplayVersion": version,
              "ProductCode": product_code, "UpgradeCode": properties["UpgradeCode"]}
+    switches = {"Silent": "/qn", "SilentWithProgress": "/qb"}
+    # An installer's own switches stand for the package's: all of them.
+    machine_switches = dict(switches, Custom="ALLUSERS=1")
     installer = dict(common)
     installer.update({
         "InstallerType": "msi",
         "InstallModes": ["interactive", "silent", "silentWithProgress"],
-        "InstallerSwitches": {"Silent": "/qn", "SilentWithProgress": "/qb"},
+        "InstallerSwitches": switches,
         "UpgradeBehavior": "install",
         "ProductCode": product_code,
         "AppsAndFeaturesEntries": [entry],
         "Installers": [
             {"Architecture": "x64", "Scope": "user", "InstallerUrl": url, "InstallerSha256": sha256},
             {"Architecture": "x64", "Scope": "machine", "InstallerUrl": url, "InstallerSha256": sha256,
-             "ElevationRequirement": "elevationRequired", "InstallerSwitches": {"Custom": "ALLUSERS=1"}},
+             "ElevationRequirement": "elevationRequired", "InstallerSwitches": machine_switches},
         ],
         "ManifestType": "installer",
         "ManifestVersion": MANIFEST_VERSION,

@@ -145,7 +145,8 @@ expect("scopes", [entry["Scope"] for entry in installer["Installers"]], ["user",
 for entry in installer["Installers"]:
     expect(entry["Scope"] + " InstallerSha256", entry["InstallerSha256"].lower(), sha256)
     expect(entry["Scope"] + " InstallerUrl", entry["InstallerUrl"], url)
-expect("machine switches", installer["Installers"][1].get("InstallerSwitches"), {"Custom": "ALLUSERS=1"})
+expect("machine switches", installer["Installers"][1].get("InstallerSwitches"),
+       {"Silent": "/qn", "SilentWithProgress": "/qb", "Custom": "ALLUSERS=1"})
 expect("default locale", winget["version"]["DefaultLocale"], winget["defaultLocale"]["PackageLocale"])
 expect("ja-JP locale", winget["locale"]["PackageLocale"], "ja-JP")
 if winget["locale"]["ShortDescription"] == winget["defaultLocale"]["ShortDescription"]:
