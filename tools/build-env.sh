@@ -14,6 +14,10 @@ deb_packages=("${converter_packages[@]}" build-essential debhelper dpkg-dev libg
   qt6-base-dev scdoc)
 desktop_client_packages=(libglib2.0-bin xdg-utils shared-mime-info python3 python3-gi gir1.2-gdkpixbuf-2.0
   gir1.2-gnomedesktop-3.0 bubblewrap lintian man-db)
+# The desktop parts built and tested in the build tree (the native stage):
+# their hosts' headers, GdkPixbuf through Python, the MIME database's tool.
+desktop_tree_packages=(libgdk-pixbuf-2.0-dev qtbase5-dev qt6-base-dev python3 python3-gi gir1.2-gdkpixbuf-2.0
+  shared-mime-info)
 # The Windows builds: MinGW-w64 for both targets (the posix thread variant,
 # for the cross-built GoogleTest's std::mutex) and zlib to link in.
 windows_packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev

@@ -122,7 +122,7 @@ for package in "${packages[@]}"; do
 done
 type=$(gio info -a standard::content-type "$files/gradient.pgd" | sed -n 's/.*content-type: //p')
 [ "$type" = "image/x-pece-pgd" ] && { echo "FAIL: the MIME database still knows the PGD type"; left=1; }
-grep -q dravello "$(pkg-config --variable=gdk_pixbuf_cache_file gdk-pixbuf-2.0)" &&
+grep -q pixbufloader-pece "$(pkg-config --variable=gdk_pixbuf_cache_file gdk-pixbuf-2.0)" &&
   { echo "FAIL: gdk-pixbuf's loaders cache still names the loader"; left=1; }
 [ "$left" -eq 0 ] && echo "the packages left nothing behind"
 [ "$left" -eq 0 ] || failed=1
