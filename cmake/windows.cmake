@@ -123,8 +123,9 @@ find_package(PNG REQUIRED)
 add_subdirectory(png)
 add_subdirectory(artwork)
 add_subdirectory(cli)
-# The WIC decoder and thumbnail handler.
+# The WIC decoder and thumbnail handler, and the installer's custom action.
 add_subdirectory(wic)
+add_subdirectory(installer)
 
 # The test host and the tests; a release build (BUILD_TESTING off) makes the
 # DLLs alone.

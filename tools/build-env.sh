@@ -37,6 +37,12 @@ gimp3_root_packages=(gimp libgimp-3.0-dev cmake ninja-build g++ pkg-config gette
 # for the cross-built GoogleTest's std::mutex) and zlib to link in.
 windows_packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   googletest)
+# The Windows package (installer/make-msi.sh): wixl and msibuild (msitools),
+# faketime for wixl's clock, rsvg-convert for the icon, a native compiler
+# for the registry entries; python3-yaml for the release stage's reading of
+# the package managers' manifests.
+installer_packages=(wixl msitools faketime librsvg2-bin python3 g++)
+manifest_check_packages=(python3-yaml)
 
 # The two Windows builds as NAME:TOOLCHAIN: the 32-bit .spi plug-ins in
 # build/win32, the 64-bit .sph ones in build/win64 (cmake/TOOLCHAIN.cmake).

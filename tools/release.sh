@@ -4,7 +4,9 @@
 # the converter, dravello.exe and dravello32.exe), 32-bit in
 # build/release-win32 and 64-bit in build/release-win64, without the tests
 # and stripped, and writes dist/Dravello-VERSION.zip with its SHA-256 sum
-# beside it (dist/Dravello-VERSION.zip.sha256), then the web page's
+# beside it (dist/Dravello-VERSION.zip.sha256), the Windows package
+# dist/Dravello-VERSION-x64.msi and its sum with the winget and Scoop
+# manifests made of it (installer/), then the web page's
 # dist/Dravello-web-VERSION.zip and its sum (tools/release-web.sh). The zip holds one folder,
 # Dravello-VERSION/, with those files, Dravello.txt (the Japanese readme, in
 # code page 932), Dravello-en.txt, LICENSE and SHA256SUMS of those files; the
@@ -89,6 +91,23 @@ for file in "$folder"/*; do
   echo "  $(basename "$file") ($(stat -c %s "$file") bytes)"
 done
 cat "$dist/$name.zip.sha256"
+
+# The Windows package of the same files (installer/make-msi.sh: the 64-bit
+# DLLs and converter, the 32-bit WIC DLL, the four plug-ins, the readmes and
+# the licence as the zip has them), its sum, and the package managers'
+# manifests made of it (installer/manifests.py): winget's in dist/winget/,
+# Scoop's in dist/scoop/.
+bash tools/ensure-packages.sh "${installer_packages[@]}"
+source installer/links.sh
+msi="$name-x64.msi"
+bash installer/make-msi.sh "$dist/$msi" "$version" "$folder" "$repo/build/release-win64/DravelloShellNotice.dll" \
+  "$repo/build/release/msi"
+(cd "$dist" && sha256sum "$msi" >"$msi.sha256")
+rm -rf "$dist/winget" "$dist/scoop"
+python3 installer/manifests.py "$dist" "$dist/$msi" "$dravello_project_url" "$dravello_download_url"
+echo "Wrote $dist/$msi ($(stat -c %s "$dist/$msi") bytes) and its manifests:"
+(cd "$dist" && ls winget/* scoop/* | sed 's/^/  /')
+cat "$dist/$msi.sha256"
 
 # The web page's zip beside it, made as reproducibly.
 bash tools/release-web.sh "$dist"

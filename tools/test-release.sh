@@ -8,13 +8,16 @@
 # information of each as Windows reads it (GetFileVersionInfo, under Wine),
 # that each converter runs and names the version, and the text files: the
 # Japanese readme decodes from code page 932, and every text file has CRLF
-# line ends and reads back as its source in the commit. Uncommitted changes are not part of it.
+# line ends and reads back as its source in the commit. The Windows package
+# beside it must be built alike too, hold the zip's files, and its winget
+# and Scoop manifests name it. Uncommitted changes are not part of it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
 
+source tools/build-env.sh
 bash tools/ensure-packages.sh git python3 unzip binutils g++-mingw-w64-i686-posix binutils-mingw-w64-i686 \
-  binutils-mingw-w64-x86-64 || exit 1
+  binutils-mingw-w64-x86-64 "${installer_packages[@]}" "${manifest_check_packages[@]}" || exit 1
 source tools/wine-env.sh
 source tools/wine-bounded.sh
 wine_env_install || exit 1
@@ -43,10 +46,13 @@ for clone in first second-clone; do
 done
 zip="$work/first-dist/$name.zip"
 web="Dravello-web-$version"
-for file in "$name.zip" "$name.zip.sha256" "$web.zip" "$web.zip.sha256"; do
+msi="$name-x64.msi"
+manifests="winget/Larkmoor.Dravello.yaml winget/Larkmoor.Dravello.installer.yaml
+  winget/Larkmoor.Dravello.locale.en-US.yaml winget/Larkmoor.Dravello.locale.ja-JP.yaml scoop/dravello.json"
+for file in "$name.zip" "$name.zip.sha256" "$web.zip" "$web.zip.sha256" "$msi" "$msi.sha256" $manifests; do
   cmp "$work/first-dist/$file" "$work/second-clone-dist/$file" || fail "the two builds differ in $file"
 done
-for sum in "$name.zip.sha256" "$web.zip.sha256"; do
+for sum in "$name.zip.sha256" "$web.zip.sha256" "$msi.sha256"; do
   (cd "$work/first-dist" && sha256sum --quiet -c "$sum") || fail "$sum does not verify"
 done
 # The web zip is the built page in one folder: its page and module at least,
@@ -88,6 +94,82 @@ folder="$unpacked/$name"
 summed=$(sed 's/^[0-9a-f]\{64\}  //' "$folder/SHA256SUMS" | LC_ALL=C sort)
 [ "$summed" = "$(ls "$folder" | grep -vxF SHA256SUMS | LC_ALL=C sort)" ] ||
   fail "SHA256SUMS does not name every other file once"
+
+# The Windows package holds exactly the zip's files that it installs, byte
+# for byte (the 32-bit plug-ins in "Susie plug-ins" beside the 64-bit
+# ones); the manifests read as YAML (Debian's python3-yaml) and JSON, and
+# name the package's SHA-256, product code and version, where it is
+# downloaded and its silent switches.
+extracted="$work/msi-files"
+mkdir -p "$extracted"
+if msiextract -C "$extracted" "$work/first-dist/$msi" >/dev/null; then
+  packaged=$(cd "$extracted/Dravello" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+  expected=$(printf '%s\n' DravelloWIC.dll DravelloWIC32.dll dravello.exe Dravello.txt Dravello-en.txt LICENSE \
+    "Susie plug-ins/Dravello.spi" "Susie plug-ins/Dravello.sph" "Susie plug-ins/DravelloPack.spi" \
+    "Susie plug-ins/DravelloPack.sph" | LC_ALL=C sort)
+  [ "$packaged" = "$expected" ] || fail "$msi holds"$'\n'"$packaged"$'\n'"instead of"$'\n'"$expected"
+  while IFS= read -r file; do
+    cmp -s "$extracted/Dravello/$file" "$folder/$(basename "$file")" || fail "$msi: $file is not the zip's"
+  done <<<"$packaged"
+else
+  fail "$msi does not unpack"
+fi
+properties=$(msiinfo export "$work/first-dist/$msi" Property | tr -d '\r')
+product_code=$(sed -n 's/^ProductCode\t//p' <<<"$properties")
+[ "$(sed -n 's/^ProductVersion\t//p' <<<"$properties")" = "$version" ] || fail "$msi is not of version $version"
+source "$first/installer/links.sh"
+/usr/bin/python3 - "$work/first-dist" "$msi" "$version" "$product_code" "$dravello_project_url" \
+  "$dravello_download_url" <<'CHECK' || fail "the manifests"
+import hashlib, json, sys, yaml
+
+dist, msi, version, product_code, project_url, download_url = sys.argv[1:]
+sha256 = hashlib.sha256(open("%s/%s" % (dist, msi), "rb").read()).hexdigest()
+url = "%s/%s/%s" % (download_url.rstrip("/"), version, msi)
+problems = []
+def expect(what, seen, wanted):
+    if seen != wanted:
+        problems.append("%s: %r, not %r" % (what, seen, wanted))
+winget = {}
+for kind, name in [("version", ""), ("installer", ".installer"), ("defaultLocale", ".locale.en-US"),
+                   ("locale", ".locale.ja-JP")]:
+    with open("%s/winget/Larkmoor.Dravello%s.yaml" % (dist, name), encoding="utf-8") as file:
+        manifest = winget[kind] = yaml.safe_load(file)
+    expect(kind + " ManifestType", manifest["ManifestType"], kind)
+    expect(kind + " PackageIdentifier", manifest["PackageIdentifier"], "Larkmoor.Dravello")
+    expect(kind + " PackageVersion", manifest["PackageVersion"], version)
+installer = winget["installer"]
+expect("InstallerSwitches", installer["InstallerSwitches"], {"Silent": "/qn", "SilentWithProgress": "/qb"})
+expect("ProductCode", installer["ProductCode"], product_code)
+expect("AppsAndFeaturesEntries ProductCode", installer["AppsAndFeaturesEntries"][0]["ProductCode"], product_code)
+expect("scopes", [entry["Scope"] for entry in installer["Installers"]], ["user", "machine"])
+for entry in installer["Installers"]:
+    expect(entry["Scope"] + " InstallerSha256", entry["InstallerSha256"].lower(), sha256)
+    expect(entry["Scope"] + " InstallerUrl", entry["InstallerUrl"], url)
+expect("machine switches", installer["Installers"][1].get("InstallerSwitches"),
+       {"Silent": "/qn", "SilentWithProgress": "/qb", "Custom": "ALLUSERS=1"})
+expect("default locale", winget["version"]["DefaultLocale"], winget["defaultLocale"]["PackageLocale"])
+expect("ja-JP locale", winget["locale"]["PackageLocale"], "ja-JP")
+if winget["locale"]["ShortDescription"] == winget["defaultLocale"]["ShortDescription"]:
+    problems.append("the ja-JP locale's description is the English one")
+for kind in ("defaultLocale", "locale"):
+    expect(kind + " PackageUrl", winget[kind]["PackageUrl"], project_url)
+with open("%s/scoop/dravello.json" % dist, encoding="utf-8") as file:
+    scoop = json.load(file)
+expect("Scoop version", scoop["version"], version)
+expect("Scoop hash", scoop["hash"], sha256)
+expect("Scoop url", scoop["url"].split("#")[0], url)
+expect("Scoop homepage", scoop["homepage"], project_url)
+installing = " ".join(scoop["installer"]["script"])
+removing = " ".join(scoop["uninstaller"]["script"])
+for what, text, words in [("installer", installing, ["'/i'", "'/qn'", scoop["url"].split("#/")[1]]),
+                          ("uninstaller", removing, ["'/x'", "'/qn'", product_code])]:
+    for word in words:
+        if word not in text:
+            problems.append("Scoop's %s does not say %s" % (what, word))
+for problem in problems:
+    print("manifest: " + problem)
+sys.exit(1 if problems else 0)
+CHECK
 
 # text_matches FILE ENCODING SOURCE: FILE decodes from ENCODING, every line
 # ends with CRLF, and without the CRs it is SOURCE with the version filled in.
@@ -178,4 +260,5 @@ if [ "$failures" -ne 0 ]; then
   echo "release: $failures checks failed"
   exit 1
 fi
-echo "release: $name.zip built twice alike ($(stat -c %s "$zip") bytes, $(cut -c1-16 "$zip.sha256")...), every check passed"
+echo "release: $name.zip built twice alike ($(stat -c %s "$zip") bytes, $(cut -c1-16 "$zip.sha256")...), and" \
+  "$msi ($(stat -c %s "$work/first-dist/$msi") bytes) with its manifests; every check passed"

@@ -6,9 +6,11 @@
 # display and the Japanese locale) through ctest, one at a time since they
 # share the settings key in the registry. Every test has a time limit, and so
 # has Wine's start and the whole run, so a misbehaving Wine ends the run
-# instead of hanging it. Then runs each build's conversion benchmark and WIC
+# instead of hanging it. Then the Windows package's test
+# (tests/wic/package.sh), and each build's conversion benchmark and WIC
 # benchmark once.
-# Exits with ctest's status (and the benchmark's check of the row paths).
+# Exits with ctest's status (and the package test's, and the benchmark's check
+# of the row paths).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
@@ -40,6 +42,11 @@ for entry in "${windows_builds[@]}"; do
     timeout --kill-after=30 "${WINE_STAGE_SECONDS:-1200}" \
       ctest --output-on-failure --no-tests=error --timeout "${WINE_TEST_SECONDS:-300}") || status=1
 done
+
+# The Windows package made of both builds, installed, upgraded and removed
+# per user and for all users in a fresh prefix of its own.
+echo "--- Windows package ---"
+timeout --kill-after=30 "${WINE_PACKAGE_SECONDS:-900}" bash tests/wic/package.sh "$repo" || status=1
 
 # The conversion benchmark of each build, one run: the times are reported,
 # not judged; a row path that gives other bytes than the tables fails.

@@ -11,11 +11,12 @@
 
 #include <new>
 
+#include "file_types/file_types.h"
 #include "formats/picture_colours.h"
 #include "formats/picture_decoder.h"
 #include "settings/plugin_settings.h"
 #include "settings/stored_settings.h"
-#include "wic/module.h"
+#include "wic/com_object.h"
 #include "wic/stream_bytes.h"
 #include "wic/wic_ids.h"
 #include "wic/wic_results.h"
@@ -86,24 +87,31 @@ HRESULT RecognisePicture(IStream* stream, const PictureSettings& settings, Pictu
   *picture = DescribePicture(head, got, *streamSize, kSizeOfWholeInput, settings);
   result = HresultOfPicture(picture->result);
   if (FAILED(result)) return result;
+  // A picture whose pixel data is mostly missing (a 20-byte header declaring
+  // 32760 x 32767 pixels) is damaged: refused before anything takes room.
+  if (!PictureDataPresent(*picture, *streamSize)) return WINCODEC_ERR_BADIMAGE;
   if (picture->kind != Pgd && AnotherDecoderMatches(stream)) return WINCODEC_ERR_UNKNOWNIMAGEFORMAT;
   return S_OK;
 }
 
+}  // namespace
+
+// A frame answers for IWICBitmapSource too, which its interface extends.
+template <>
+struct InterfaceIds<IWICBitmapFrameDecode> {
+  static bool Match(REFIID iid) {
+    return iid == __uuidof(IWICBitmapFrameDecode) || iid == __uuidof(IWICBitmapSource);
+  }
+};
+
+namespace {
+
 class PictureDecoder;
 
-class PictureFrame final : public IWICBitmapFrameDecode {
+class PictureFrame final : public ComObject<IWICBitmapFrameDecode> {
  public:
   explicit PictureFrame(PictureDecoder* decoder);
-  ~PictureFrame();
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return left;
-  }
+  ~PictureFrame() override;
 
   HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override;
   HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override;
@@ -126,39 +134,18 @@ class PictureFrame final : public IWICBitmapFrameDecode {
   }
 
  private:
-  LONG references_;
   PictureDecoder* decoder_;
 };
 
-class PictureDecoder final : public IWICBitmapDecoder {
+class PictureDecoder final : public ComObject<IWICBitmapDecoder> {
  public:
-  PictureDecoder() : references_(1), initialised_(false), invertLevels_(true), bytes_(nullptr), size_(0) {
+  PictureDecoder() : initialised_(false), invertLevels_(true), bytes_(nullptr), size_(0), rows_(nullptr) {
     InitializeSRWLock(&lock_);
     memset(&picture_, 0, sizeof picture_);
-    rows_ = nullptr;
-    ModuleAddRef();
   }
-  ~PictureDecoder() {
-    FreeBytes(bytes_);
-    FreeBytes(rows_);
-    ModuleRelease();
-  }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IWICBitmapDecoder)) {
-      *object = static_cast<IWICBitmapDecoder*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return left;
+  ~PictureDecoder() override {
+    PlatformFreeBuffer(bytes_);
+    PlatformFreeBuffer(rows_);
   }
 
   HRESULT STDMETHODCALLTYPE QueryCapability(IStream* stream, DWORD* capability) override {
@@ -284,12 +271,12 @@ class PictureDecoder final : public IWICBitmapDecoder {
     if (FAILED(result)) return result;
     uint64_t wanted = picture.dataOffset + picture.dataSize;
     if (wanted > streamSize) wanted = streamSize;
-    uint8_t* bytes = AllocateBytes(wanted);
+    uint8_t* bytes = PlatformAllocBuffer(wanted);
     if (bytes == nullptr) return E_OUTOFMEMORY;
     uint64_t got = 0;
     result = ReadStreamStart(stream, bytes, wanted, &got);
     if (FAILED(result)) {
-      FreeBytes(bytes);
+      PlatformFreeBuffer(bytes);
       return result;
     }
     picture_ = picture;
@@ -306,7 +293,7 @@ class PictureDecoder final : public IWICBitmapDecoder {
     HRESULT result = S_OK;
     if (rows_ == nullptr) {
       const uint64_t width = static_cast<uint64_t>(picture_.width);
-      uint8_t* made = AllocateBytes(width * static_cast<uint64_t>(picture_.height));
+      uint8_t* made = PlatformAllocBuffer(width * static_cast<uint64_t>(picture_.height));
       if (made == nullptr) {
         result = E_OUTOFMEMORY;
       } else {
@@ -316,7 +303,7 @@ class PictureDecoder final : public IWICBitmapDecoder {
         if (SUCCEEDED(result))
           rows_ = made;
         else
-          FreeBytes(made);
+          PlatformFreeBuffer(made);
       }
     }
     *rows = rows_;
@@ -324,7 +311,6 @@ class PictureDecoder final : public IWICBitmapDecoder {
     return result;
   }
 
-  LONG references_;
   SRWLOCK lock_;
   bool initialised_;
   bool invertLevels_;
@@ -334,23 +320,9 @@ class PictureDecoder final : public IWICBitmapDecoder {
   uint8_t* rows_;
 };
 
-PictureFrame::PictureFrame(PictureDecoder* decoder) : references_(1), decoder_(decoder) {
-  decoder_->AddRef();
-}
+PictureFrame::PictureFrame(PictureDecoder* decoder) : decoder_(decoder) { decoder_->AddRef(); }
 
 PictureFrame::~PictureFrame() { decoder_->Release(); }
-
-HRESULT PictureFrame::QueryInterface(REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  if (iid == __uuidof(IUnknown) || iid == __uuidof(IWICBitmapSource) ||
-      iid == __uuidof(IWICBitmapFrameDecode)) {
-    *object = static_cast<IWICBitmapFrameDecode*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
 
 HRESULT PictureFrame::GetSize(UINT* width, UINT* height) {
   if (width == nullptr || height == nullptr) return E_INVALIDARG;
@@ -398,9 +370,5 @@ HRESULT PictureFrame::CopyPixels(const WICRect* rect, UINT stride, UINT bufferSi
 }  // namespace
 
 HRESULT CreatePictureDecoder(REFIID iid, void** object) {
-  PictureDecoder* decoder = new (std::nothrow) PictureDecoder();
-  if (decoder == nullptr) return E_OUTOFMEMORY;
-  const HRESULT result = decoder->QueryInterface(iid, object);
-  decoder->Release();
-  return result;
+  return CreateComObject<PictureDecoder>(iid, object);
 }

@@ -54,12 +54,3 @@ StreamPositionKeeper::~StreamPositionKeeper() {
   back.QuadPart = static_cast<LONGLONG>(position_.QuadPart);
   stream_->Seek(back, STREAM_SEEK_SET, nullptr);
 }
-
-uint8_t* AllocateBytes(uint64_t size) {
-  if (size > SIZE_MAX) return nullptr;
-  return static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, size == 0 ? 1 : static_cast<SIZE_T>(size)));
-}
-
-void FreeBytes(uint8_t* bytes) {
-  if (bytes != nullptr) HeapFree(GetProcessHeap(), 0, bytes);
-}

@@ -1,5 +1,5 @@
 // Bytes of a host's IStream, read from the stream's first byte whatever its
-// position, into memory of our own.
+// position.
 #pragma once
 
 #include <objidl.h>
@@ -31,8 +31,3 @@ class StreamPositionKeeper {
   ULARGE_INTEGER position_;
   bool known_;
 };
-
-// A block of bytes taken from the process heap; null when it cannot be had
-// (a size beyond the address space included).
-uint8_t* AllocateBytes(uint64_t size);
-void FreeBytes(uint8_t* bytes);

@@ -12,7 +12,7 @@
 #include <new>
 
 #include "thumbnail_maker/thumbnail.h"
-#include "wic/module.h"
+#include "wic/com_object.h"
 #include "wic/stream_bytes.h"
 #include "wic/wic_results.h"
 
@@ -58,35 +58,11 @@ HBITMAP BitmapOf(const Thumbnail& thumbnail) {
   return bitmap;
 }
 
-class ThumbnailProvider final : public IThumbnailProvider, public IInitializeWithStream {
+class ThumbnailProvider final : public ComObject<IThumbnailProvider, IInitializeWithStream> {
  public:
-  ThumbnailProvider() : references_(1), stream_(nullptr) {
-    InitializeSRWLock(&lock_);
-    ModuleAddRef();
-  }
-  ~ThumbnailProvider() {
+  ThumbnailProvider() : stream_(nullptr) { InitializeSRWLock(&lock_); }
+  ~ThumbnailProvider() override {
     if (stream_ != nullptr) stream_->Release();
-    ModuleRelease();
-  }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IThumbnailProvider)) {
-      *object = static_cast<IThumbnailProvider*>(this);
-    } else if (iid == __uuidof(IInitializeWithStream)) {
-      *object = static_cast<IInitializeWithStream*>(this);
-    } else {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT STDMETHODCALLTYPE Initialize(IStream* stream, DWORD) override {
@@ -134,7 +110,6 @@ class ThumbnailProvider final : public IThumbnailProvider, public IInitializeWit
     return *bitmap != nullptr ? S_OK : E_OUTOFMEMORY;
   }
 
-  LONG references_;
   SRWLOCK lock_;
   IStream* stream_;
 };
@@ -142,9 +117,5 @@ class ThumbnailProvider final : public IThumbnailProvider, public IInitializeWit
 }  // namespace
 
 HRESULT CreateThumbnailProvider(REFIID iid, void** object) {
-  ThumbnailProvider* provider = new (std::nothrow) ThumbnailProvider();
-  if (provider == nullptr) return E_OUTOFMEMORY;
-  const HRESULT result = provider->QueryInterface(iid, object);
-  provider->Release();
-  return result;
+  return CreateComObject<ThumbnailProvider>(iid, object);
 }

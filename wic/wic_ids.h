@@ -1,15 +1,20 @@
-// The class ids and format ids of DravelloWIC.dll, the same in both
-// bitnesses and in every version.
+// The DLL's class ids and format ids as COM's GUIDs, made of the numbers in
+// wic/class_ids.h.
 #pragma once
 
 #include <windows.h>
 
-// The WIC decoder of PGD pictures, PID icons and PSP sprites.
-const CLSID kDecoderClassId = {0x7ed66ff1, 0xada4, 0x416c, {0xbd, 0xb7, 0x4a, 0x4c, 0xfa, 0xae, 0xc2, 0x47}};
-// Explorer's thumbnail handler of the pictures and the packs.
-const CLSID kThumbnailClassId = {
-    0x347dfb16, 0xdd49, 0x4941, {0xa8, 0xbd, 0x65, 0x32, 0x25, 0x26, 0x41, 0x52}};
-// The container format the decoder reports.
-const GUID kContainerFormat = {0xb0282212, 0x8dd6, 0x41d1, {0x9c, 0x3e, 0xfa, 0x8e, 0xd7, 0xbd, 0xff, 0x2b}};
-// The vendor its registration names.
-const GUID kVendorId = {0x94091ae4, 0x0422, 0x4533, {0xab, 0x91, 0xae, 0xd2, 0x30, 0x60, 0x1d, 0x9a}};
+#include "wic/class_ids.h"
+
+constexpr GUID GuidOf(const ClassId& id) {
+  return GUID{id.data1,
+              id.data2,
+              id.data3,
+              {id.data4[0], id.data4[1], id.data4[2], id.data4[3], id.data4[4], id.data4[5], id.data4[6],
+               id.data4[7]}};
+}
+
+constexpr CLSID kDecoderClassId = GuidOf(kDecoderClass);
+constexpr CLSID kThumbnailClassId = GuidOf(kThumbnailClass);
+constexpr GUID kContainerFormat = GuidOf(kContainerFormatClass);
+constexpr GUID kVendorId = GuidOf(kVendorClass);

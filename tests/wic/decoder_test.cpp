@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/picture_format.h"
 #include "testhost/sample_pictures.h"
 #include "tests/wic/wic_probe.h"
 #include "wic/wic_ids.h"
@@ -175,6 +176,48 @@ TEST_F(WicDecoderTest, DamagedAndForeignFilesAreRefused) {
     DWORD capability = 1;
     EXPECT_EQ(S_OK, decoder->QueryCapability(StreamOf(damaged.bytes).Get(), &capability));
     EXPECT_EQ(0u, capability);
+  }
+}
+
+// The same picture with its pixel data cut to `kept` bytes, its size field
+// saying so.
+Bytes WithPixelDataCut(const Bytes& picture, size_t kept) {
+  Bytes cut(picture.begin(), picture.begin() + static_cast<long>(kPgdHeaderSize + kept));
+  const uint32_t size = static_cast<uint32_t>(cut.size());
+  memcpy(cut.data() + 4, &size, 4);
+  return cut;
+}
+
+// A picture is handed out only when at least half of the pixel data its
+// header declares is there (the rest shows as zero, as the converter shows
+// it); the 20-byte header of 32760 x 32767 masked pixels is refused when the
+// decoder is initialised instead of costing gigabytes.
+TEST_F(WicDecoderTest, APictureMostlyWithoutItsPixelDataIsRefused) {
+  const Bytes& gradient = Named("gradient.pgd").bytes;
+  const size_t data = gradient.size() - kPgdHeaderSize;
+  const struct {
+    const char* what;
+    Bytes bytes;
+    HRESULT expected;
+  } cases[] = {
+      {"20 bytes declaring 32760 x 32767 masked pixels",
+       Bytes{0x50, 0x4d, 0x42, 0x50, 0x14, 0x00, 0x00, 0x00, 0x02, 0x01,
+             0xf8, 0x7f, 0xff, 0x7f, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00},
+       WINCODEC_ERR_BADIMAGE},
+      {"a third of the pixel data", WithPixelDataCut(gradient, data / 3), WINCODEC_ERR_BADIMAGE},
+      {"two thirds of the pixel data", WithPixelDataCut(gradient, data * 2 / 3), S_OK},
+  };
+  ASSERT_TRUE(WriteSettings(kEverything, kGreen));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HRESULT result = S_OK;
+    ComPtr<IWICBitmapDecoder> decoder = OurDecoder(c.bytes, &result);
+    EXPECT_EQ(c.expected, result);
+    const WicPicture got = DecodeBytes(factory_.Get(), c.bytes);
+    EXPECT_EQ(SUCCEEDED(c.expected), SUCCEEDED(got.result));
+    if (SUCCEEDED(c.expected)) {
+      EXPECT_EQ(static_cast<UINT>(gradient[10] | gradient[11] << 8), got.width);
+    }
   }
 }
 

@@ -11,19 +11,24 @@
 //   registration_test both DLL OTHER        DLL and OTHER, the DLL of the
 //                                           other bitness, registered at once
 //                                           and removed in either order
+//   registration_test long-list DLL -       a list of what an earlier
+//                                           registration added, longer than
+//                                           any fixed buffer, comes through
+//                                           registering and is removed whole
 //
 // STATE is a file where the first keeps the registry as it found it for the
 // second. Another program's value in a shared key (a MIME type of .pid) is
 // put there first and must come through both unchanged.
+// (The Windows package's own test, package_test.cpp, compares the registry
+// in the same way, through registry_snapshot.h.)
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
-#include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "tests/wic/registry_snapshot.h"
 #include "tests/wic/wic_probe.h"
 #include "wic/wic_ids.h"
 
@@ -34,123 +39,11 @@ std::wstring dllPath;
 std::string statePath;
 std::wstring otherDllPath;
 
-const wchar_t kForeignKey[] = L"Software\\Classes\\.pid";
-const wchar_t kForeignName[] = L"Content Type";
-const wchar_t kForeignType[] = L"text/x-another-program";
-
-typedef std::set<std::wstring> Snapshot;
-
-// Wine saves a key (RegSaveKeyEx, with the backup privilege) in its text
-// form, in one call: "[PATH] TIME" for a key, with "#" lines after it, then
-// one line per value ("NAME"=DATA, backslashes doubled, long data continued
-// on lines after a backslash). The snapshot takes each key as ROOT\PATH and
-// each value as ROOT\PATH|NAME=DATA, without the times.
-bool SaveKey(HKEY hive, const wchar_t* path, const std::wstring& root, Snapshot* snapshot) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(hive, path, 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return true;
-  snapshot->insert(root);
-  wchar_t folder[MAX_PATH] = {};
-  wchar_t file[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, folder);
-  GetTempFileNameW(folder, L"reg", 0, file);
-  DeleteFileW(file);
-  const LONG saved = RegSaveKeyExW(key, file, nullptr, REG_LATEST_FORMAT);
-  RegCloseKey(key);
-  if (saved != ERROR_SUCCESS) return false;
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  std::wstring current;
-  std::string pending;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!pending.empty()) {
-      size_t first = line.find_first_not_of(' ');
-      line = pending + (first == std::string::npos ? "" : line.substr(first));
-      pending.clear();
-    }
-    if (!line.empty() && line.back() == '\\' && line[0] != '[') {
-      pending = line.substr(0, line.size() - 1);
-      continue;
-    }
-    if (line.empty() || line[0] == '#' || line[0] == ';' || line.rfind("WINE REGISTRY", 0) == 0) continue;
-    if (line[0] == '[') {
-      std::string name = line.substr(1, line.rfind(']') - 1);
-      std::string plain;
-      for (size_t i = 0; i < name.size(); ++i) {
-        plain += name[i];
-        if (name[i] == '\\' && i + 1 < name.size() && name[i + 1] == '\\') ++i;
-      }
-      current = root + (plain.empty() ? L"" : L"\\" + std::wstring(plain.begin(), plain.end()));
-      snapshot->insert(current);
-    } else {
-      snapshot->insert(current + L"|" + std::wstring(line.begin(), line.end()));
-    }
-  }
-  in.close();
-  DeleteFileW(file);
-  return true;
-}
-
-bool EnableBackupPrivilege() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
-  TOKEN_PRIVILEGES privileges = {};
-  privileges.PrivilegeCount = 1;
-  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-  const bool enabled =
-      LookupPrivilegeValueW(nullptr, L"SeBackupPrivilege", &privileges.Privileges[0].Luid) &&
-      AdjustTokenPrivileges(token, FALSE, &privileges, sizeof privileges, nullptr, nullptr) &&
-      GetLastError() == ERROR_SUCCESS;
-  CloseHandle(token);
-  return enabled;
-}
-
-// The classes of the current user and of the machine, both views (the 32-bit
-// one is their Wow6432Node).
+// The classes of both hives, both views.
 Snapshot TakeSnapshot() {
   Snapshot snapshot;
-  EXPECT_TRUE(SaveKey(HKEY_CURRENT_USER, L"Software\\Classes", L"HKCU\\Software\\Classes", &snapshot));
-  EXPECT_TRUE(SaveKey(HKEY_LOCAL_MACHINE, L"Software\\Classes", L"HKLM\\Software\\Classes", &snapshot));
+  EXPECT_TRUE(SaveClasses(&snapshot));
   return snapshot;
-}
-
-std::vector<std::wstring> Difference(const Snapshot& from, const Snapshot& less) {
-  std::vector<std::wstring> lines;
-  std::set_difference(from.begin(), from.end(), less.begin(), less.end(), std::back_inserter(lines));
-  return lines;
-}
-
-std::string Narrow(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string narrow(size > 0 ? size - 1 : 0, '\0');
-  if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &narrow[0], size, nullptr, nullptr);
-  return narrow;
-}
-
-std::string Lines(const std::vector<std::wstring>& lines) {
-  std::string text;
-  for (const std::wstring& line : lines) text += "  " + Narrow(line) + "\n";
-  return text;
-}
-
-bool SaveSnapshot(const Snapshot& snapshot) {
-  std::ofstream out(statePath, std::ios::binary);
-  for (const std::wstring& line : snapshot) out << Narrow(line) << "\n";
-  return static_cast<bool>(out);
-}
-
-bool LoadSnapshot(Snapshot* snapshot) {
-  std::ifstream in(statePath, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::wstring wide(line.size(), L'\0');
-    const int length = MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), &wide[0],
-                                           static_cast<int>(wide.size()));
-    wide.resize(length > 0 ? length : 0);
-    snapshot->insert(wide);
-  }
-  return true;
 }
 
 // regsvr32 with `options`, silently; its exit status.
@@ -165,37 +58,10 @@ int OtherRegsvr32(const std::wstring& options) {
   return RunProgram(std::wstring(program) + L" /s " + options + L" \"" + otherDllPath + L"\"");
 }
 
-std::wstring GuidText(REFGUID guid) {
-  wchar_t text[40] = {};
-  StringFromGUID2(guid, text, 40);
-  return text;
-}
-
 std::wstring FullPath(const std::wstring& path) {
   wchar_t full[MAX_PATH] = {};
   GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
   return full;
-}
-
-// A text value as Wine saves it: "NAME"="TEXT" (@= for the default value),
-// backslashes and quotes escaped.
-std::wstring Text(const std::wstring& name, const std::wstring& text) {
-  std::wstring escaped;
-  for (const wchar_t c : text) {
-    if (c == L'\\' || c == L'"') escaped += L'\\';
-    escaped += c;
-  }
-  return L"|" + (name.empty() ? L"@" : L"\"" + name + L"\"") + L"=\"" + escaped + L"\"";
-}
-
-std::wstring Number(const std::wstring& name, DWORD number) {
-  wchar_t digits[16] = {};
-  swprintf(digits, 16, L"%08lx", number);
-  return L"|\"" + name + L"\"=dword:" + digits;
-}
-
-std::wstring Binary(const std::wstring& name, const std::wstring& bytes) {
-  return L"|\"" + name + L"\"=hex:" + bytes;
 }
 
 // Everything registration is to write, but for its list of what it added
@@ -205,97 +71,9 @@ std::wstring Binary(const std::wstring& name, const std::wstring& bytes) {
 std::vector<std::wstring> ExpectedLines() {
   const std::wstring classes = L"HKLM\\Software\\Classes";
   const std::wstring view = sizeof(void*) == 4 ? classes + L"\\Wow6432Node" : classes;
-  const std::wstring name = L"Dravello P/ECE picture decoder";
-  const std::wstring decoder = view + L"\\CLSID\\" + GuidText(kDecoderClassId);
-  const std::wstring instance =
-      view + L"\\CLSID\\{7ED96837-96F0-4812-B211-F13C24117ED3}\\Instance\\" + GuidText(kDecoderClassId);
-  const std::wstring server = decoder + L"\\InprocServer32";
-  const std::wstring first = decoder + L"\\Patterns\\0";
-  const std::wstring second = decoder + L"\\Patterns\\1";
-  const std::wstring thumbnails = view + L"\\CLSID\\" + GuidText(kThumbnailClassId);
-  std::vector<std::wstring> lines = {
-      decoder,
-      decoder + Text(L"", name),
-      decoder + Text(L"FriendlyName", name),
-      decoder + Text(L"Author", L"Larkmoor"),
-      decoder + Text(L"Vendor", GuidText(kVendorId)),
-      decoder + Text(L"Version", L"" DRAVELLO_VERSION),
-      decoder + Text(L"SpecVersion", L"1.0.0.0"),
-      decoder + Text(L"ContainerFormat", GuidText(kContainerFormat)),
-      decoder + Text(L"MimeTypes", L"image/x-pece-pgd,image/x-pece-pid,image/x-pece-psp"),
-      decoder + Text(L"FileExtensions", L".pgd,.pid,.psp"),
-      decoder + Number(L"SupportAnimation", 0),
-      decoder + Number(L"SupportChromakey", 1),
-      decoder + Number(L"SupportLossless", 1),
-      decoder + Number(L"SupportMultiframe", 0),
-      server,
-      server + Text(L"", FullPath(dllPath)),
-      server + Text(L"ThreadingModel", L"Both"),
-      decoder + L"\\Formats\\{6FDDC324-4E03-4BFE-B185-3D77768DC904}",
-      first,
-      first + Number(L"Position", 0),
-      first + Number(L"Length", 4),
-      first + Binary(L"Pattern", L"50,4d,42,50"),
-      first + Binary(L"Mask", L"ff,ff,ff,ff"),
-      second,
-      second + Number(L"Position", 0),
-      second + Number(L"Length", 1),
-      second + Binary(L"Pattern", L"00"),
-      second + Binary(L"Mask", L"00"),
-      instance,
-      instance + Text(L"CLSID", GuidText(kDecoderClassId)),
-      instance + Text(L"FriendlyName", name),
-      thumbnails,
-      thumbnails + Text(L"", L"Dravello P/ECE thumbnail handler"),
-      thumbnails + L"\\InprocServer32",
-      thumbnails + L"\\InprocServer32" + Text(L"", FullPath(dllPath)),
-      thumbnails + L"\\InprocServer32" + Text(L"ThreadingModel", L"Both"),
-  };
-  const struct {
-    const wchar_t* extension;
-    const wchar_t* contentType;  // null where another program's stays
-    bool picture;
-  } types[] = {
-      {L".pgd", L"image/x-pece-pgd", true},        {L".pid", nullptr, true},
-      {L".psp", L"image/x-pece-psp", true},        {L".fpk", L"application/x-pece-fpk", false},
-      {L".par", L"application/x-pece-par", false}, {L".pva", L"application/x-pece-pva", false},
-  };
-  for (const auto& type : types) {
-    const std::wstring key = classes + L"\\" + type.extension;
-    if (type.contentType != nullptr) {
-      lines.push_back(key);
-      lines.push_back(key + Text(L"Content Type", type.contentType));
-    }
-    if (type.picture) {
-      lines.push_back(key + Text(L"PerceivedType", L"image"));
-      const std::wstring preview = key + L"\\ShellEx\\{8895B1C6-B41F-4C1C-A562-0D564250836F}";
-      lines.push_back(preview);
-      lines.push_back(preview + Text(L"", L"{FFE2A43C-56B9-4BF5-9A79-CC6D4285608A}"));
-    }
-    const std::wstring handler = key + L"\\ShellEx\\{E357FCCD-A995-4576-B01F-234630154E96}";
-    lines.push_back(handler);
-    lines.push_back(handler + Text(L"", GuidText(kThumbnailClassId)));
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
-bool IsRecord(const std::wstring& line) { return line.find(L"|\"DravelloAdded\"=") != std::wstring::npos; }
-
-bool ForeignValue(bool put) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kForeignKey, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return false;
-  LONG result = ERROR_SUCCESS;
-  if (put)
-    result = RegSetValueExW(key, kForeignName, 0, REG_SZ, reinterpret_cast<const BYTE*>(kForeignType),
-                            sizeof kForeignType);
-  else
-    RegDeleteValueW(key, kForeignName);
-  RegCloseKey(key);
-  if (!put) RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kForeignKey, KEY_WOW64_64KEY, 0);
-  return result == ERROR_SUCCESS;
+  std::vector<std::wstring> lines = ClassLines(view, FullPath(dllPath), L"" DRAVELLO_VERSION);
+  for (const std::wstring& line : SharedLines(classes)) lines.push_back(line);
+  return Sorted(lines);
 }
 
 TEST(Registration, WritesTheDecoderAndThumbnailKeysAndNothingElse) {
@@ -306,7 +84,7 @@ TEST(Registration, WritesTheDecoderAndThumbnailKeysAndNothingElse) {
     ASSERT_EQ(std::wstring::npos, line.find(GuidText(kDecoderClassId)))
         << "the prefix holds an earlier registration (" << Narrow(line)
         << "): remove build/wineprefix for a fresh one";
-  ASSERT_TRUE(SaveSnapshot(before));
+  ASSERT_TRUE(SaveSnapshot(before, statePath));
 
   ASSERT_EQ(0, Regsvr32(L""));
   const Snapshot after = TakeSnapshot();
@@ -329,7 +107,7 @@ TEST(Registration, WritesTheDecoderAndThumbnailKeysAndNothingElse) {
 TEST(Registration, UnregisteringLeavesTheRegistryAsItWas) {
   if (mode != "unregister") GTEST_SKIP() << "mode " << mode;
   Snapshot before;
-  ASSERT_TRUE(LoadSnapshot(&before)) << "no registry kept by the registering test";
+  ASSERT_TRUE(LoadSnapshot(statePath, &before)) << "no registry kept by the registering test";
   ASSERT_EQ(0, Regsvr32(L"/u"));
   const Snapshot after = TakeSnapshot();
   EXPECT_EQ("", Lines(Difference(after, before))) << "left behind";
@@ -385,6 +163,67 @@ TEST(Registration, BothBitnessesRegisteredAndRemovedInEitherOrder) {
   }
 }
 
+// The list of what registration added, as the test process's own view
+// (the DLL's bitness) holds it in the decoder's class.
+std::wstring DecoderClassKey() { return L"Software\\Classes\\CLSID\\" + GuidText(kDecoderClassId); }
+
+std::vector<std::wstring> ReadList(const std::wstring& key, const wchar_t* name) {
+  std::vector<std::wstring> entries;
+  DWORD bytes = 0;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), name, RRF_RT_REG_MULTI_SZ, nullptr, nullptr, &bytes) !=
+      ERROR_SUCCESS)
+    return entries;
+  std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 2, L'\0');
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), name, RRF_RT_REG_MULTI_SZ, nullptr, text.data(),
+                   &bytes) != ERROR_SUCCESS)
+    return entries;
+  for (const wchar_t* at = text.data(); *at != L'\0'; at += wcslen(at) + 1) entries.push_back(at);
+  return entries;
+}
+
+// An earlier registration's list of the keys it created, far past 16,384
+// characters: registering again keeps every entry (and adds its own), and
+// unregistering removes every key it names, leaving the registry as before.
+TEST(Registration, AListOfAnyLengthComesThroughAndIsRemovedWhole) {
+  if (mode != "long-list") GTEST_SKIP() << "mode " << mode;
+  const Snapshot before = TakeSnapshot();
+  const std::wstring parent = L"Dravello.ListTest";
+  std::wstring list;
+  std::vector<std::wstring> seeded = {L"K\t" + parent};
+  const std::wstring padding(60, L'x');
+  for (int i = 0; i < 400; ++i) seeded.push_back(L"K\t" + parent + L"\\" + padding + std::to_wstring(i));
+  for (const std::wstring& entry : seeded) {
+    if (entry != seeded.front()) {
+      HKEY key = nullptr;
+      ASSERT_EQ(ERROR_SUCCESS,
+                RegCreateKeyExW(HKEY_LOCAL_MACHINE, (L"Software\\Classes\\" + entry.substr(2)).c_str(), 0,
+                                nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+      RegCloseKey(key);
+    }
+    list += entry + L'\0';
+  }
+  list += L'\0';
+  ASSERT_GT(list.size(), 20000u);
+  HKEY decoder = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, DecoderClassKey().c_str(), 0, nullptr, 0,
+                                           KEY_ALL_ACCESS, nullptr, &decoder, nullptr));
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(decoder, L"DravelloAdded", 0, REG_MULTI_SZ,
+                                          reinterpret_cast<const BYTE*>(list.data()),
+                                          static_cast<DWORD>(list.size() * sizeof(wchar_t))));
+  RegCloseKey(decoder);
+
+  ASSERT_EQ(0, Regsvr32(L""));
+  const std::vector<std::wstring> kept = ReadList(DecoderClassKey(), L"DravelloAdded");
+  for (const std::wstring& entry : seeded)
+    EXPECT_NE(kept.end(), std::find(kept.begin(), kept.end(), entry)) << Narrow(entry) << " dropped";
+  EXPECT_NE(kept.end(), std::find(kept.begin(), kept.end(), L"V\t.pgd\tPerceivedType"));
+
+  ASSERT_EQ(0, Regsvr32(L"/u"));
+  const Snapshot after = TakeSnapshot();
+  EXPECT_EQ("", Lines(Difference(after, before))) << "left behind";
+  EXPECT_EQ("", Lines(Difference(before, after))) << "removed though registration did not write it";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -393,8 +232,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "registration_test: no backup privilege for saving the registry\n");
     return 1;
   }
-  if (argc != 4) {
-    fprintf(stderr, "usage: registration_test register|unregister DLL STATE, or both DLL OTHER_DLL\n");
+  if (argc < 4) {
+    fprintf(stderr,
+            "usage: registration_test register|unregister DLL STATE, both DLL OTHER_DLL, long-list DLL -\n");
     return 64;
   }
   mode = argv[1];
