@@ -18,6 +18,8 @@ struct _DravelloPictureView {
   void (*zoomChanged)(void*);
   void* zoomContext;
   double pinchStart;
+  double reportedZoom;
+  guint reportSource;  // an idle call that tells zoomChanged
 };
 
 G_DEFINE_TYPE_WITH_CODE(DravelloPictureView, dravello_picture_view, GTK_TYPE_WIDGET,
@@ -164,17 +166,34 @@ void Measure(GtkWidget* widget, GtkOrientation orientation, int, int* minimum, i
   *natural = view->largestFit > 0 ? static_cast<int>(side * view->largestFit) : side;
 }
 
+gboolean ReportZoom(gpointer data) {
+  DravelloPictureView* view = DRAVELLO_PICTURE_VIEW(data);
+  view->reportSource = 0;
+  const double zoom = ZoomInForce(view);
+  if (zoom != view->reportedZoom && view->zoomChanged != nullptr) {
+    view->reportedZoom = zoom;
+    view->zoomChanged(view->zoomContext);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// Tells of a new zoom after the layout in progress (what hears of it may
+// change other widgets' sizes).
+void ReportZoomLater(DravelloPictureView* view) {
+  if (view->reportSource == 0) view->reportSource = g_idle_add(ReportZoom, view);
+}
+
 void SizeAllocate(GtkWidget* widget, int, int, int) {
   DravelloPictureView* view = DRAVELLO_PICTURE_VIEW(widget);
   ConfigureAdjustments(view);
   // At fit the zoom follows the size.
-  if (view->fit && view->zoomChanged != nullptr) view->zoomChanged(view->zoomContext);
+  if (view->fit) ReportZoomLater(view);
 }
 
 void ZoomChanged(DravelloPictureView* view) {
   ConfigureAdjustments(view);
   gtk_widget_queue_draw(GTK_WIDGET(view));
-  if (view->zoomChanged != nullptr) view->zoomChanged(view->zoomContext);
+  ReportZoomLater(view);
 }
 
 // Sets the zoom, keeping the picture's point under (x, y) of the widget
@@ -336,6 +355,8 @@ void GetProperty(GObject* object, guint property, GValue* value, GParamSpec* spe
 
 void Dispose(GObject* object) {
   DravelloPictureView* view = DRAVELLO_PICTURE_VIEW(object);
+  if (view->reportSource != 0) g_source_remove(view->reportSource);
+  view->reportSource = 0;
   for (int axis = 0; axis < 2; ++axis) {
     if (view->adjustment[axis] == nullptr) continue;
     g_signal_handlers_disconnect_by_data(view->adjustment[axis], view);
@@ -377,6 +398,7 @@ static void dravello_picture_view_init(DravelloPictureView* view) {
   view->checkerboard = true;
   view->fit = true;
   view->zoom = 1;
+  view->reportedZoom = -1;
   gtk_widget_set_overflow(GTK_WIDGET(view), GTK_OVERFLOW_HIDDEN);
   GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_VERTICAL);
   g_signal_connect(scroll, "scroll", G_CALLBACK(OnScroll), view);

@@ -91,6 +91,18 @@ const PicturePixels* PixelsOf(Viewer* viewer, int index, std::string* failure) {
   return viewer->pixels[index].pixels != nullptr ? &viewer->pixels[index] : nullptr;
 }
 
+// Shows the stack's page `name` and hides the others, so that the
+// accessibility tree (which GTK 4.8 gives the hidden pages too) has only
+// what is on the screen.
+void ShowPage(GtkStack* stack, const char* name) {
+  GtkWidget* shown = gtk_stack_get_child_by_name(stack, name);
+  gtk_widget_set_visible(shown, TRUE);
+  gtk_stack_set_visible_child(stack, shown);
+  for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(stack)); child != nullptr;
+       child = gtk_widget_get_next_sibling(child))
+    if (child != shown) gtk_widget_set_visible(child, FALSE);
+}
+
 const char* KindName(ImageKind kind) {
   const FileType& type = kind == Icon ? kIconFileType : kind == Sprite ? kSpriteFileType : kPgdFileType;
   return gettext(type.name);
@@ -168,12 +180,12 @@ void ShowSelected(Viewer* viewer, int index) {
     PictureViewShow(viewer->picture, *pixels, PictureHasTransparency(picture.description));
     gtk_accessible_update_property(GTK_ACCESSIBLE(viewer->picture), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    picture.name.c_str(), -1);
-    gtk_stack_set_visible_child_name(viewer->selectedStack, "picture");
+    ShowPage(viewer->selectedStack, "picture");
   } else {
     PictureViewShow(viewer->picture, PicturePixels{0, 0, nullptr, 0}, false);
     if (index >= 0) adw_status_page_set_title(viewer->selectedFailed, viewer->opened.pictures[index].name.c_str());
     adw_status_page_set_description(viewer->selectedFailed, ShownWords(failure).c_str());
-    gtk_stack_set_visible_child_name(viewer->selectedStack, "failed");
+    ShowPage(viewer->selectedStack, "failed");
   }
   UpdateDetails(viewer);
   UpdateTitle(viewer);
@@ -217,7 +229,7 @@ void ShowFile(Viewer* viewer, int index, bool keepSelection) {
     case kOpenedFailed:
       adw_status_page_set_title(viewer->failedPage, DisplayName(viewer->files[index]).c_str());
       adw_status_page_set_description(viewer->failedPage, ShownWords(viewer->opened.failure).c_str());
-      gtk_stack_set_visible_child_name(viewer->content, "failed");
+      ShowPage(viewer->content, "failed");
       PictureViewShow(viewer->picture, PicturePixels{0, 0, nullptr, 0}, false);
       UpdateDetails(viewer);
       UpdateTitle(viewer);
@@ -225,7 +237,7 @@ void ShowFile(Viewer* viewer, int index, bool keepSelection) {
       break;
     case kOpenedPicture:
       gtk_widget_set_visible(viewer->galleryPane, FALSE);
-      gtk_stack_set_visible_child_name(viewer->content, "shown");
+      ShowPage(viewer->content, "shown");
       ShowSelected(viewer, 0);
       break;
     case kOpenedPack: {
@@ -235,7 +247,7 @@ void ShowFile(Viewer* viewer, int index, bool keepSelection) {
       gtk_string_list_splice(viewer->galleryNames, 0, 0, names.data());
       gtk_label_set_text(viewer->galleryCount, CountText(viewer->opened).c_str());
       gtk_widget_set_visible(viewer->galleryPane, TRUE);
-      gtk_stack_set_visible_child_name(viewer->content, "shown");
+      ShowPage(viewer->content, "shown");
       const int wanted = selected >= 0 && selected < static_cast<int>(count) ? selected : 0;
       gtk_single_selection_set_selected(viewer->selection, static_cast<guint>(wanted));
       ShowSelected(viewer, wanted);
@@ -292,13 +304,13 @@ void OnCellBind(GtkSignalListItemFactory*, GtkListItem* item, gpointer data) {
   PictureViewSetCheckerboard(view, viewer->in_force.checkerboard);
   if (pixels != nullptr) {
     PictureViewShow(view, *pixels, PictureHasTransparency(picture.description));
-    gtk_stack_set_visible_child_name(GTK_STACK(stack), "picture");
+    ShowPage(GTK_STACK(stack), "picture");
     gtk_widget_set_tooltip_text(box, picture.name.c_str());
     gtk_accessible_update_property(GTK_ACCESSIBLE(box), GTK_ACCESSIBLE_PROPERTY_LABEL, picture.name.c_str(),
                                    GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "", -1);
   } else {
     PictureViewShow(view, PicturePixels{0, 0, nullptr, 0}, false);
-    gtk_stack_set_visible_child_name(GTK_STACK(stack), "failed");
+    ShowPage(GTK_STACK(stack), "failed");
     const std::string words = ShownWords(failure);
     gtk_widget_set_tooltip_text(box, words.c_str());
     gtk_accessible_update_property(GTK_ACCESSIBLE(box), GTK_ACCESSIBLE_PROPERTY_LABEL, picture.name.c_str(),
@@ -853,7 +865,7 @@ GtkWindow* ViewerWindowNew(AdwApplication* application, const std::vector<std::s
   gtk_paned_set_end_child(viewer->paned, PicturePane(viewer));
   gtk_paned_set_shrink_end_child(viewer->paned, FALSE);
   gtk_stack_add_named(viewer->content, paned, "shown");
-  gtk_stack_set_visible_child_name(viewer->content, "empty");
+  ShowPage(viewer->content, "empty");
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_append(GTK_BOX(box), header);
