@@ -8,9 +8,9 @@
 # run, each started afresh; and a pack of 30 pictures to its gallery painted.
 # Under Xvfb with a D-Bus session; nothing is installed but Eye of GNOME.
 #
-# "Painted" is the first screenshot of the window that is no longer of one
-# colour where the picture goes (polled every few milliseconds, the same for
-# both programs). Medians of the rounds, and viewer over Eye of GNOME.
+# "Painted" is the first look at the middle of the window that finds more
+# than two colours there (the picture's; a look takes well under a
+# millisecond, the same for both programs). Medians of the rounds, and viewer over Eye of GNOME.
 # Usage: bench-viewer.sh [--brief] [ROUNDS]   (--brief: 3 rounds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -79,17 +79,42 @@ def window(title):
     return found[-1] if found else None
 
 
+# The window's pixels straight from the X server (libX11's XGetImage on the
+# middle half of the window): a look costs well under a millisecond, so that
+# polling measures the program, not the look.
+import ctypes
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XGetImage.restype = ctypes.c_void_p
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                          ctypes.c_ulong, ctypes.c_int]
+x11.XGetPixel.restype = ctypes.c_ulong
+x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+
+
+class Attributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("rest", ctypes.c_char * 256)]
+
+
+x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Attributes)]
+display = x11.XOpenDisplay(None)
+
+
 def painted(window_id, shot):
-    """Whether the middle of the window holds more than one colour."""
-    if subprocess.run(["import", "-window", window_id, shot], capture_output=True).returncode != 0:
+    """Whether the middle of the window holds more than two colours."""
+    attributes = Attributes()
+    if not x11.XGetWindowAttributes(display, int(window_id), ctypes.byref(attributes)):
         return False
-    pixbuf = GdkPixbuf.Pixbuf.new_from_file(shot)
-    w, h, stride, n = pixbuf.get_width(), pixbuf.get_height(), pixbuf.get_rowstride(), pixbuf.get_n_channels()
-    data = pixbuf.read_pixel_bytes().get_data()
-    colours = set()
-    for y in range(h // 4, 3 * h // 4, 4):
-        row = data[y * stride:y * stride + w * n]
-        colours.update(row[x:x + 3] for x in range(w * n // 4, 3 * w * n // 4, 4 * n))
+    width, height = attributes.width // 2, attributes.height // 2
+    image = x11.XGetImage(display, int(window_id), width // 2, height // 2, width, height, 0xFFFFFFFF, 2)
+    if not image:
+        return False
+    colours = {x11.XGetPixel(image, i, j) for i in range(0, width, 8) for j in range(0, height, 8)}
+    # XDestroyImage: the image's own destroy_image (XImage's f, 96 bytes in
+    # on a 64-bit system).
+    ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)(ctypes.c_void_p.from_address(image + 96).value)(image)
     return len(colours) > 2
 
 

@@ -85,6 +85,11 @@ void OnStartup(GApplication* application, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // GTK's cairo renderer unless the user names another: the pictures are
+  // small and drawn pixel for pixel, and it starts without setting up GL
+  // (which took the first window 60 ms longer to paint under Xvfb, where
+  // GL is in software; tools/bench-viewer.sh).
+  g_setenv("GSK_RENDERER", "cairo", FALSE);
   SetUpViewerWords();
   g_set_application_name(_("Dravello Viewer"));
   AdwApplication* application = adw_application_new(VIEWER_APPLICATION_ID, G_APPLICATION_HANDLES_OPEN);

@@ -9,7 +9,8 @@ FILES_FOLDER holds the inputs of CASES (tools/test-desktop.sh writes them);
 CONVERTER is the converter dravello, whose pixels, words and PNG files the
 viewer must give. --program starts the viewer of the build tree with each
 file, as a file manager starts it; --gio-open opens each file with
-`gio open`, through the installed desktop file. Both with the preferences
+`gio open`, through the installed desktop file as the default application
+of its type (a file of no type of ours with `gio launch`, as "Open With"). Both with the preferences
 in a key file of their own, icons and sprites on.
 
 For every case of the table: a window titled with the file's name; for a
@@ -63,6 +64,8 @@ CASES = [
     ("hostile.pgd", DAMAGED, None,
      "damaged P/ECE picture: the file holds less than half of the pixel data its header declares"),
 ]
+
+DESKTOP_FILE = "/usr/share/applications/example.larkmoor.DravelloViewer.desktop"
 
 passed = 0
 failed = 0
@@ -261,7 +264,14 @@ class Viewer:
             self.processes.append(subprocess.Popen([self.program, path], env=self.environment,
                                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         else:
-            subprocess.run(["gio", "open", path], env=self.environment, check=True, timeout=30)
+            # A file of one of our types as a file manager opens it; any
+            # other (text named .pgd, a sprite named .bin) as "Open With"
+            # does.
+            info = subprocess.run(["gio", "info", "-a", "standard::content-type", path], capture_output=True,
+                                  text=True, env=self.environment).stdout
+            ours = "x-pece-" in info
+            command = ["gio", "open", path] if ours else ["gio", "launch", DESKTOP_FILE, path]
+            subprocess.run(command, env=self.environment, check=True, timeout=30)
 
     def close(self, title):
         """Closes the window with Ctrl+W, waiting until it is gone."""
