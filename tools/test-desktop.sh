@@ -33,7 +33,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_DESKTOP=ON -DBUILD_TESTING=OFF \
   -DDRAVELLO_NATIVE_PARTS=cli >/dev/null
 ninja -C build/desktop -j "$jobs" make_samples_native qt5_read qt6_read thumbnailer_benchmark open_only \
-  dravello-thumbnailer dravello dravello-viewer >/dev/null
+  dravello-thumbnailer dravello dravello-viewer viewer_words_check >/dev/null
 
 # The inputs: the main job's samples and packs, and what a user's folder
 # holds besides.
@@ -69,6 +69,10 @@ viewer_tests() {
 echo "--- the viewer in the build tree"
 failed=0
 viewer_prefix="$repo/build/desktop/desktop/viewer"
+# Its words: the converter's, and each in the Japanese catalogue.
+for language in en ja; do
+  LANGUAGE=$language "$viewer_prefix/bin/viewer_words_check" | sed "s/^/$language: /" || failed=1
+done
 GSETTINGS_SCHEMA_DIR="$viewer_prefix/share/glib-2.0/schemas" XDG_DATA_DIRS="$viewer_prefix/share:/usr/share" \
   viewer_tests "$files" "$repo/build/desktop/cli/dravello" --program "$viewer_prefix/bin/dravello-viewer" || failed=1
 

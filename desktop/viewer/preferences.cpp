@@ -53,7 +53,7 @@ GtkWidget* ColourRow(GSettings* settings) {
   adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("_Transparent colour"));
   adw_preferences_row_set_use_underline(ADW_PREFERENCES_ROW(row), TRUE);
   adw_action_row_set_subtitle(ADW_ACTION_ROW(row),
-                              _("The colour of transparent pixels, and of the checkerboard's gaps when it is off"));
+                              _("The colour of transparent pixels without the checkerboard, and in saved PNG files"));
   GtkWidget* button = gtk_color_button_new();
   gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(button), FALSE);
   gtk_widget_set_valign(button, GTK_ALIGN_CENTER);

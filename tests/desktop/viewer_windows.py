@@ -20,10 +20,12 @@ picture shown large, one gallery item per picture named as its entry; for a
 damaged file, the converter's words in the window and the viewer still
 running. Then the keyboard: in a pack's gallery Right and End move the
 selection, Ctrl+S saves the selected picture as the converter's PNG file
-under the name the converter gives it. Prints one line a failed check and
-ends with "N passed, N failed".
+under the name the converter gives it. Last, a damaged file in a viewer
+started in Japanese: the catalogue's words for it. Prints one line a failed
+check and ends with "N passed, N failed".
 """
 
+import gettext
 import os
 import shutil
 import subprocess
@@ -395,6 +397,23 @@ def keyboard_and_save(viewer, folder, converter, scratch):
     viewer.close(name)
 
 
+def in_japanese(viewer, folder, locale_folder):
+    """A damaged file in a viewer started in Japanese: the converter's words
+    in the catalogue's Japanese."""
+    name, english = CASES[-1][0], CASES[-1][3]
+    words = gettext.translation("dravello-viewer", locale_folder, languages=["ja"], fallback=True).gettext(english)
+    check(words != english, "Japanese: the catalogue in %s has no words for %r" % (locale_folder, english))
+    poll(lambda: viewer_application() is None, 10)
+    japanese = Viewer(viewer.program, dict(viewer.environment, LANGUAGE="ja"))
+    japanese.open(os.path.join(folder, name))
+    frame = poll(lambda: frame_named(name))
+    if check(frame is not None, "Japanese: no window titled %s" % name):
+        check(poll(lambda: words in labels_showing(frame), 5),
+              "Japanese: the window does not say %r; it shows %s" % (words, labels_showing(frame)))
+        japanese.close(name)
+    japanese.stop()
+
+
 def main():
     folder, converter = sys.argv[1], sys.argv[2]
     program = sys.argv[4] if sys.argv[3] == "--program" else None
@@ -417,6 +436,8 @@ def main():
             if frame is not None:
                 viewer.close(case[0])
         keyboard_and_save(viewer, folder, converter, scratch)
+        prefix = os.path.dirname(os.path.dirname(program)) if program else "/usr"
+        in_japanese(viewer, folder, os.path.join(prefix, "share", "locale"))
     finally:
         viewer.stop()
         shutil.rmtree(scratch, ignore_errors=True)
