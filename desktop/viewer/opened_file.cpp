@@ -78,8 +78,8 @@ uint8_t* Room(uint64_t size) {
 // too. False when it is no picture at all.
 bool Recognise(const uint8_t* head, uint64_t headSize, uint64_t trueSize, const ViewerSettings& settings,
                const char* name, ShownPicture* picture) {
-  picture->description = DescribePicture(head, headSize, trueSize, kSizeOfWholeInput,
-                                         RecognitionFor(settings, name));
+  picture->description =
+      DescribePicture(head, headSize, trueSize, kSizeOfWholeInput, RecognitionFor(settings, name));
   const int result = picture->description.result;
   if (result == kPictureNotRecognised) return false;
   if (result != kPictureOk)
@@ -243,8 +243,8 @@ bool MakePicturePixels(const ShownPicture& picture, const ViewerSettings& settin
   return true;
 }
 
-bool MakePictureFilePng(const ShownPicture& picture, const ViewerSettings& settings, std::vector<uint8_t>* png,
-                        std::string* failure) {
+bool MakePictureFilePng(const ShownPicture& picture, const ViewerSettings& settings,
+                        std::vector<uint8_t>* png, std::string* failure) {
   DecodedPicture decoded;
   if (!DecodePicture(picture.description, picture.bytes.data(), picture.bytes.size(), settings.invertLevels,
                      nullptr, &decoded, failure))

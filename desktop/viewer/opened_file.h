@@ -64,8 +64,8 @@ bool MakePicturePixels(const ShownPicture& picture, const ViewerSettings& settin
 // The converter's PNG file of the picture under the settings (its levels,
 // its transparent colour, --png-transparency as the settings say). False
 // with the reason in *failure.
-bool MakePictureFilePng(const ShownPicture& picture, const ViewerSettings& settings, std::vector<uint8_t>* png,
-                        std::string* failure);
+bool MakePictureFilePng(const ShownPicture& picture, const ViewerSettings& settings,
+                        std::vector<uint8_t>* png, std::string* failure);
 
 enum OpenedKind { kOpenedPicture, kOpenedPack, kOpenedFailed };
 

@@ -2,7 +2,6 @@
 
 #include <math.h>
 
-
 struct _DravelloPictureView {
   GtkWidget parent_instance;
   PicturePixels pixels;
@@ -35,9 +34,9 @@ const double kLargestZoom = 64;
 GBytes* BytesOf(const PicturePixels& pixels) {
   // The bytes keep their own reference to the memory.
   auto* kept = new std::shared_ptr<uint8_t>(pixels.pixels);
-  return g_bytes_new_with_free_func(pixels.pixels.get(), pixels.size,
-                                    [](gpointer data) { delete static_cast<std::shared_ptr<uint8_t>*>(data); },
-                                    kept);
+  return g_bytes_new_with_free_func(
+      pixels.pixels.get(), pixels.size,
+      [](gpointer data) { delete static_cast<std::shared_ptr<uint8_t>*>(data); }, kept);
 }
 
 void ReleasePicture(DravelloPictureView* view) {
@@ -132,9 +131,9 @@ void Snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
   const int right = MIN(x + shownWidth, gtk_widget_get_width(widget));
   const int bottom = MIN(y + shownHeight, gtk_widget_get_height(widget));
   if (right <= left || bottom <= top) return;
-  const graphene_rect_t visible = GRAPHENE_RECT_INIT(static_cast<float>(left), static_cast<float>(top),
-                                                     static_cast<float>(right - left),
-                                                     static_cast<float>(bottom - top));
+  const graphene_rect_t visible =
+      GRAPHENE_RECT_INIT(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
+                         static_cast<float>(bottom - top));
   if (view->transparency && view->checkerboard) AppendCheckerboard(snapshot, &visible);
 #if GTK_CHECK_VERSION(4, 10, 0)
   gtk_snapshot_push_clip(snapshot, &visible);
@@ -229,7 +228,8 @@ double StepFrom(double zoom, bool up) {
 
 gboolean OnScroll(GtkEventControllerScroll* controller, double, double dy, gpointer data) {
   DravelloPictureView* view = DRAVELLO_PICTURE_VIEW(data);
-  const GdkModifierType state = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller));
+  const GdkModifierType state =
+      gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller));
   if ((state & GDK_CONTROL_MASK) == 0 || view->surface == nullptr || view->largestFit > 0) return FALSE;
   double x = gtk_widget_get_width(GTK_WIDGET(view)) / 2.0;
   double y = gtk_widget_get_height(GTK_WIDGET(view)) / 2.0;
@@ -302,8 +302,8 @@ gboolean OnKey(GtkEventControllerKey*, guint key, guint, GdkModifierType state, 
   if (adjustment == nullptr) return FALSE;
   const double page = gtk_adjustment_get_page_size(adjustment);
   if (gtk_adjustment_get_upper(adjustment) <= page) return FALSE;
-  gtk_adjustment_set_value(adjustment,
-                           gtk_adjustment_get_value(adjustment) + direction * gtk_adjustment_get_step_increment(adjustment));
+  gtk_adjustment_set_value(adjustment, gtk_adjustment_get_value(adjustment) +
+                                           direction * gtk_adjustment_get_step_increment(adjustment));
   return TRUE;
 }
 
@@ -326,11 +326,13 @@ void SetProperty(GObject* object, guint property, const GValue* value, GParamSpe
   switch (property) {
     case kPropertyHAdjustment:
     case kPropertyVAdjustment:
-      SetAdjustment(view, property == kPropertyHAdjustment ? 0 : 1, GTK_ADJUSTMENT(g_value_get_object(value)));
+      SetAdjustment(view, property == kPropertyHAdjustment ? 0 : 1,
+                    GTK_ADJUSTMENT(g_value_get_object(value)));
       break;
     case kPropertyHPolicy:
     case kPropertyVPolicy:
-      view->policy[property == kPropertyHPolicy ? 0 : 1] = static_cast<GtkScrollablePolicy>(g_value_get_enum(value));
+      view->policy[property == kPropertyHPolicy ? 0 : 1] =
+          static_cast<GtkScrollablePolicy>(g_value_get_enum(value));
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, property, spec);
@@ -373,7 +375,6 @@ void Finalize(GObject* object) {
 }
 
 }  // namespace
-
 
 static void dravello_picture_view_class_init(DravelloPictureViewClass* klass) {
   GObjectClass* object = G_OBJECT_CLASS(klass);
@@ -421,11 +422,11 @@ void PictureViewShow(DravelloPictureView* view, const PicturePixels& pixels, boo
   if (pixels.pixels != nullptr) {
     view->pixels = pixels;
     const int stride = 4 * pixels.width;
-    view->surface = cairo_image_surface_create_for_data(pixels.pixels.get(), CAIRO_FORMAT_ARGB32, pixels.width,
-                                                        pixels.height, stride);
+    view->surface = cairo_image_surface_create_for_data(pixels.pixels.get(), CAIRO_FORMAT_ARGB32,
+                                                        pixels.width, pixels.height, stride);
     GBytes* bytes = BytesOf(pixels);
-    view->texture = gdk_memory_texture_new(pixels.width, pixels.height, GDK_MEMORY_B8G8R8A8_PREMULTIPLIED, bytes,
-                                           static_cast<gsize>(stride));
+    view->texture = gdk_memory_texture_new(pixels.width, pixels.height, GDK_MEMORY_B8G8R8A8_PREMULTIPLIED,
+                                           bytes, static_cast<gsize>(stride));
     g_bytes_unref(bytes);
   }
   gtk_widget_queue_resize(GTK_WIDGET(view));

@@ -34,7 +34,8 @@ void ShowColour(GtkColorChooser* chooser, GSettings* settings) {
   gchar* text = g_settings_get_string(settings, kTransparentColourKey);
   uint32_t colour = 0;
   if (ColourFromText(text, &colour)) {
-    const GdkRGBA rgba = {((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f, 1};
+    const GdkRGBA rgba = {((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
+                          (colour & 0xFF) / 255.0f, 1};
     gtk_color_chooser_set_rgba(chooser, &rgba);
   }
   g_free(text);
@@ -52,12 +53,14 @@ GtkWidget* ColourRow(GSettings* settings) {
   GtkWidget* row = adw_action_row_new();
   adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("_Transparent colour"));
   adw_preferences_row_set_use_underline(ADW_PREFERENCES_ROW(row), TRUE);
-  adw_action_row_set_subtitle(ADW_ACTION_ROW(row),
-                              _("The colour of transparent pixels without the checkerboard, and in saved PNG files"));
+  adw_action_row_set_subtitle(
+      ADW_ACTION_ROW(row),
+      _("The colour of transparent pixels without the checkerboard, and in saved PNG files"));
   GtkWidget* button = gtk_color_button_new();
   gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(button), FALSE);
   gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, _("Transparent colour"), -1);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 _("Transparent colour"), -1);
   ShowColour(GTK_COLOR_CHOOSER(button), settings);
   g_signal_connect(button, "color-set", G_CALLBACK(OnColourChosen), settings);
   adw_action_row_add_suffix(ADW_ACTION_ROW(row), button);
@@ -93,20 +96,22 @@ void ShowPreferences(GtkWindow* parent) {
 
   GtkWidget* kinds = adw_preferences_group_new();
   adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(kinds), _("Files without identifying bytes"));
-  adw_preferences_group_set_description(
-      ADW_PREFERENCES_GROUP(kinds),
-      _("Files named .pid and .psp are always opened as icons and sprites; these open any file of such a size"));
+  adw_preferences_group_set_description(ADW_PREFERENCES_GROUP(kinds),
+                                        _("Files named .pid and .psp are always opened as icons and sprites; "
+                                          "these open any file of such a size"));
   adw_preferences_group_add(ADW_PREFERENCES_GROUP(kinds),
                             SwitchRow(settings, kIconsKey, _("PID _icons"), _("Every file of 256 bytes")));
-  adw_preferences_group_add(ADW_PREFERENCES_GROUP(kinds),
-                            SwitchRow(settings, kSpritesKey, _("PSP _sprites"), _("Every file of a multiple of 24 bytes")));
+  adw_preferences_group_add(
+      ADW_PREFERENCES_GROUP(kinds),
+      SwitchRow(settings, kSpritesKey, _("PSP _sprites"), _("Every file of a multiple of 24 bytes")));
   adw_preferences_page_add(ADW_PREFERENCES_PAGE(page), ADW_PREFERENCES_GROUP(kinds));
 
   GtkWidget* saving = adw_preferences_group_new();
   adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(saving), _("Saved PNG files"));
-  adw_preferences_group_add(ADW_PREFERENCES_GROUP(saving),
-                            SwitchRow(settings, kTransparentPngKey, _("Transparent colour really _transparent"),
-                                      _("As the converter's --png-transparency")));
+  adw_preferences_group_add(
+      ADW_PREFERENCES_GROUP(saving),
+      SwitchRow(settings, kTransparentPngKey, _("Transparent colour really _transparent"),
+                _("As the converter's --png-transparency")));
   adw_preferences_page_add(ADW_PREFERENCES_PAGE(page), ADW_PREFERENCES_GROUP(saving));
 
   adw_preferences_window_add(ADW_PREFERENCES_WINDOW(window), ADW_PREFERENCES_PAGE(page));

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   std::string mimeTypes, mediaTypes;
   for (const FileType& type : kFileTypes) {
     mimeTypes += std::string(type.mimeType) + ";";
-    mediaTypes += std::string(mediaTypes.empty() ? "" : "\n    ") + "<mediatype>" + type.mimeType + "</mediatype>";
+    mediaTypes +=
+        std::string(mediaTypes.empty() ? "" : "\n    ") + "<mediatype>" + type.mimeType + "</mediatype>";
   }
   const ViewerSettings defaults = DefaultViewerSettings();
   Replace(&text, "{{MIME_TYPES}}", mimeTypes);

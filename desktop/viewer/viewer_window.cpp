@@ -42,8 +42,8 @@ struct Viewer {
   std::vector<std::string> files;
   int current;
   OpenedFile opened;
-  int selected;                        // the picture shown large, an index into opened.pictures
-  std::vector<PicturePixels> pixels;   // of opened.pictures, made when first shown
+  int selected;                       // the picture shown large, an index into opened.pictures
+  std::vector<PicturePixels> pixels;  // of opened.pictures, made when first shown
   std::vector<std::string> pixelFailure;
 };
 
@@ -73,7 +73,8 @@ void EnableAction(Viewer* viewer, const char* name, bool enabled) {
 }
 
 const ShownPicture* SelectedPicture(Viewer* viewer) {
-  if (viewer->selected < 0 || viewer->selected >= static_cast<int>(viewer->opened.pictures.size())) return nullptr;
+  if (viewer->selected < 0 || viewer->selected >= static_cast<int>(viewer->opened.pictures.size()))
+    return nullptr;
   const ShownPicture& picture = viewer->opened.pictures[viewer->selected];
   return picture.failure.empty() ? &picture : nullptr;
 }
@@ -118,7 +119,7 @@ void UpdateDetails(Viewer* viewer) {
   gchar* size = g_strdup_printf(_("%d × %d pixels"), d.width, d.height);
   gchar* depth = g_strdup_printf(ngettext("%d bit", "%d bits", d.depth), d.depth);
   gchar* bytes = g_format_size_full(picture->bytes.size(), G_FORMAT_SIZE_LONG_FORMAT);
-  const char* transparency = d.masked                ? _("a mask plane")
+  const char* transparency = d.masked                    ? _("a mask plane")
                              : PictureHasTransparency(d) ? _("transparent pixels")
                                                          : _("none");
   gtk_label_set_text(viewer->details[0], KindName(d.kind));
@@ -139,7 +140,8 @@ void UpdateZoomLabel(void* context) {
 }
 
 void UpdateTitle(Viewer* viewer) {
-  const std::string name = viewer->files.empty() ? _("Dravello Viewer") : DisplayName(viewer->files[viewer->current]);
+  const std::string name =
+      viewer->files.empty() ? _("Dravello Viewer") : DisplayName(viewer->files[viewer->current]);
   gtk_window_set_title(viewer->window, name.c_str());
   adw_window_title_set_title(viewer->title, name.c_str());
   std::string subtitle;
@@ -183,7 +185,8 @@ void ShowSelected(Viewer* viewer, int index) {
     ShowPage(viewer->selectedStack, "picture");
   } else {
     PictureViewShow(viewer->picture, PicturePixels{0, 0, nullptr, 0}, false);
-    if (index >= 0) adw_status_page_set_title(viewer->selectedFailed, viewer->opened.pictures[index].name.c_str());
+    if (index >= 0)
+      adw_status_page_set_title(viewer->selectedFailed, viewer->opened.pictures[index].name.c_str());
     adw_status_page_set_description(viewer->selectedFailed, ShownWords(failure).c_str());
     ShowPage(viewer->selectedStack, "failed");
   }
@@ -204,7 +207,8 @@ std::string CountText(const OpenedFile& opened) {
     g_free(text);
   }
   if (opened.otherEntries > 0) {
-    text = g_strdup_printf(ngettext("%u other entry", "%u other entries", opened.otherEntries), opened.otherEntries);
+    text = g_strdup_printf(ngettext("%u other entry", "%u other entries", opened.otherEntries),
+                           opened.otherEntries);
     line += std::string(", ") + text;
     g_free(text);
   }
@@ -341,8 +345,8 @@ GFile* FileFolder(Viewer* viewer) {
 bool WritePng(const std::string& path, const std::vector<uint8_t>& png, std::string* words) {
   GFile* file = g_file_new_for_path(path.c_str());
   GError* error = nullptr;
-  const bool written = g_file_replace_contents(file, reinterpret_cast<const char*>(png.data()), png.size(), nullptr,
-                                               FALSE, G_FILE_CREATE_NONE, nullptr, nullptr, &error);
+  const bool written = g_file_replace_contents(file, reinterpret_cast<const char*>(png.data()), png.size(),
+                                               nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, nullptr, &error);
   if (!written) {
     *words = error->message;
     g_error_free(error);
@@ -377,8 +381,8 @@ void OnSave(GSimpleAction*, GVariant*, gpointer data) {
   Viewer* viewer = static_cast<Viewer*>(data);
   const ShownPicture* picture = SelectedPicture(viewer);
   if (picture == nullptr) return;
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(_("Save as PNG"), viewer->window,
-                                                             GTK_FILE_CHOOSER_ACTION_SAVE, _("_Save"), _("_Cancel"));
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      _("Save as PNG"), viewer->window, GTK_FILE_CHOOSER_ACTION_SAVE, _("_Save"), _("_Cancel"));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   GFile* folder = FileFolder(viewer);
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder, nullptr);
@@ -439,8 +443,9 @@ void OnExportChosen(GtkNativeDialog* dialog, int response, gpointer data) {
 
 void OnExport(GSimpleAction*, GVariant*, gpointer data) {
   Viewer* viewer = static_cast<Viewer*>(data);
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      _("Export All Pictures"), viewer->window, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, _("_Export"), _("_Cancel"));
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(_("Export All Pictures"), viewer->window,
+                                  GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, _("_Export"), _("_Cancel"));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   GFile* folder = FileFolder(viewer);
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder, nullptr);
@@ -558,8 +563,8 @@ void OnOpenChosen(GtkNativeDialog* dialog, int response, gpointer data) {
 
 void OnOpen(GSimpleAction*, GVariant*, gpointer data) {
   Viewer* viewer = static_cast<Viewer*>(data);
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(_("Open Pictures or Packs"), viewer->window,
-                                                             GTK_FILE_CHOOSER_ACTION_OPEN, _("_Open"), _("_Cancel"));
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      _("Open Pictures or Packs"), viewer->window, GTK_FILE_CHOOSER_ACTION_OPEN, _("_Open"), _("_Cancel"));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), TRUE);
   GtkFileFilter* filter = gtk_file_filter_new();
@@ -642,7 +647,8 @@ GtkWidget* DetailsButton(Viewer* viewer) {
     GtkWidget* value = gtk_label_new("");
     gtk_label_set_xalign(GTK_LABEL(value), 0);
     gtk_label_set_selectable(GTK_LABEL(value), TRUE);
-    gtk_accessible_update_relation(GTK_ACCESSIBLE(value), GTK_ACCESSIBLE_RELATION_LABELLED_BY, name, nullptr, -1);
+    gtk_accessible_update_relation(GTK_ACCESSIBLE(value), GTK_ACCESSIBLE_RELATION_LABELLED_BY, name, nullptr,
+                                   -1);
     gtk_grid_attach(GTK_GRID(grid), name, 0, row, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), value, 1, row, 1, 1);
     viewer->details[row] = GTK_LABEL(value);
@@ -686,7 +692,8 @@ GtkWidget* GalleryPane(Viewer* viewer) {
   g_signal_connect(factory, "unbind", G_CALLBACK(OnCellUnbind), viewer);
   GtkWidget* grid = gtk_grid_view_new(GTK_SELECTION_MODEL(viewer->selection), factory);
   gtk_grid_view_set_max_columns(GTK_GRID_VIEW(grid), 12);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(grid), GTK_ACCESSIBLE_PROPERTY_LABEL, _("Pictures in the pack"), -1);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(grid), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 _("Pictures in the pack"), -1);
   viewer->gallery = GTK_GRID_VIEW(grid);
   GtkWidget* scrolled = gtk_scrolled_window_new();
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
@@ -777,7 +784,9 @@ const char kShortcutsWindow[] = R"(<interface>
   </object>
 </interface>)";
 
-void OnClose(GSimpleAction*, GVariant*, gpointer data) { gtk_window_close(static_cast<Viewer*>(data)->window); }
+void OnClose(GSimpleAction*, GVariant*, gpointer data) {
+  gtk_window_close(static_cast<Viewer*>(data)->window);
+}
 
 }  // namespace
 
@@ -814,8 +823,10 @@ GtkWindow* ViewerWindowNew(AdwApplication* application, const std::vector<std::s
   // The keys that go through the files come after the focused widget's
   // own (the gallery's arrows move its selection; a large picture's scroll it).
   GtkEventController* keys = gtk_shortcut_controller_new();
-  for (const char* key : {"Left", "Page_Up", "<Alt>Left", "KP_Left"}) AddShortcut(GTK_SHORTCUT_CONTROLLER(keys), key, "win.previous");
-  for (const char* key : {"Right", "Page_Down", "<Alt>Right", "KP_Right"}) AddShortcut(GTK_SHORTCUT_CONTROLLER(keys), key, "win.next");
+  for (const char* key : {"Left", "Page_Up", "<Alt>Left", "KP_Left"})
+    AddShortcut(GTK_SHORTCUT_CONTROLLER(keys), key, "win.previous");
+  for (const char* key : {"Right", "Page_Down", "<Alt>Right", "KP_Right"})
+    AddShortcut(GTK_SHORTCUT_CONTROLLER(keys), key, "win.next");
   AddShortcut(GTK_SHORTCUT_CONTROLLER(keys), "Home", "win.first");
   AddShortcut(GTK_SHORTCUT_CONTROLLER(keys), "End", "win.last");
   AddShortcut(GTK_SHORTCUT_CONTROLLER(keys), "f", "win.zoom-fit");
@@ -915,9 +926,8 @@ std::vector<std::string> FilesToGoThrough(const std::vector<std::string>& files,
     g_free(name);
   }
   std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) {
-                     return a.first < b.first;
-                   });
+                   [](const std::pair<std::string, std::string>& a,
+                      const std::pair<std::string, std::string>& b) { return a.first < b.first; });
   set.clear();
   *shown = 0;
   for (const auto& entry : keyed) {

@@ -1,10 +1,9 @@
 #include "desktop/viewer/viewer_words.h"
 
+#include <glib.h>
 #include <locale.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <glib.h>
 
 #include "cli/messages.h"
 
@@ -52,7 +51,8 @@ std::string ShownWords(const std::string& english) {
   if (english != translated) return translated;
   for (const char* format : kWithSystemWords) {
     const std::string prefix(format, g_strstr_len(format, -1, "%s") - format);
-    if (english.compare(0, prefix.size(), prefix) == 0) return Formatted(_(format), english.substr(prefix.size()));
+    if (english.compare(0, prefix.size(), prefix) == 0)
+      return Formatted(_(format), english.substr(prefix.size()));
   }
   return english;
 }
@@ -64,8 +64,8 @@ std::string WrittenSummary(int written, int skipped, int failed, const std::stri
   g_free(line);
   std::string notes;
   if (skipped > 0) {
-    gchar* note = g_strdup_printf(ngettext("%d skipped: already there", "%d skipped: already there", skipped),
-                                  skipped);
+    gchar* note =
+        g_strdup_printf(ngettext("%d skipped: already there", "%d skipped: already there", skipped), skipped);
     notes = note;
     g_free(note);
   }

@@ -50,7 +50,8 @@ int main() {
   } else {
     std::vector<std::string> words = {HoldsNoPictures(), kOutOfMemory, DamagedPicture(),
                                       CannotRead("No such file or directory")};
-    for (int result = kPictureOk; result <= kPictureBadRows; ++result) words.push_back(PictureFailure(result));
+    for (int result = kPictureOk; result <= kPictureBadRows; ++result)
+      words.push_back(PictureFailure(result));
     for (int result = kPackOk; result <= kPackBlockTooSmall; ++result) {
       words.push_back(PackFailure(result));
       words.push_back(EntryFailure(result));
@@ -60,7 +61,8 @@ int main() {
     for (const FileType& type : kFileTypes)
       if (type.picture)
         Check(ShownWords(type.name) == type.japaneseName, std::string("the name of ") + type.acronym + ": " +
-                                                              ShownWords(type.name) + ", not " + type.japaneseName);
+                                                              ShownWords(type.name) + ", not " +
+                                                              type.japaneseName);
   }
   printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
