@@ -62,9 +62,12 @@ build/desktop/cli/dravello pack -q "$work/mixed"/{gradient.pgd,readme.txt,cut.pg
 
 # The viewer from the build tree, as the build folder lays out its data.
 viewer_tests() {
-  xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session /usr/bin/python3 tests/desktop/viewer_windows.py "$@" 2>&1 |
-    grep -v -e '^dbus-daemon' -e 'SpiRegistry daemon' -e 'dbind-WARNING' -e '^$'
-  return "${PIPESTATUS[0]}"
+  local status=0
+  xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session /usr/bin/python3 tests/desktop/viewer_windows.py "$@" \
+    >"$work/viewer-tests.log" 2>&1 || status=$?
+  grep -v -e '^dbus-daemon' -e 'SpiRegistry daemon' -e 'dbind-WARNING' -e '^$' "$work/viewer-tests.log" || true
+  [ "$status" -eq 0 ] || echo "FAIL: the viewer's tests ended with status $status"
+  return "$status"
 }
 echo "--- the viewer in the build tree"
 failed=0
@@ -111,7 +114,7 @@ appstreamcli validate --no-net "/usr/share/metainfo/$viewer_id.metainfo.xml" || 
 defaults() {
   for type in image/x-pece-pgd image/x-pece-pid image/x-pece-psp application/x-pece-fpk application/x-pece-par \
     application/x-pece-pva; do
-    XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" gio mime "$type" | head -n 1
+    XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" gio mime "$type" | sed -n 1p
   done
 }
 defaults >"$work/defaults.txt"
@@ -175,9 +178,10 @@ type=$(gio info -a standard::content-type "$files/gradient.pgd" | sed -n 's/.*co
 [ "$type" = "image/x-pece-pgd" ] && { echo "FAIL: the MIME database still knows the PGD type"; left=1; }
 grep -q dravello "$(pkg-config --variable=gdk_pixbuf_cache_file gdk-pixbuf-2.0)" &&
   { echo "FAIL: gdk-pixbuf's loaders cache still names the loader"; left=1; }
-if defaults | grep -q "$viewer_id"; then
+defaults >"$work/defaults.txt"
+if grep -q "$viewer_id" "$work/defaults.txt"; then
   echo "FAIL: a default application of ours is left:"
-  defaults
+  cat "$work/defaults.txt"
   left=1
 fi
 [ "$left" -eq 0 ] && echo "the packages left nothing behind"

@@ -25,6 +25,7 @@ started in Japanese: the catalogue's words for it. Prints one line a failed
 check and ends with "N passed, N failed".
 """
 
+import faulthandler
 import gettext
 import os
 import shutil
@@ -105,15 +106,27 @@ def descendants(accessible, depth=0):
         yield from descendants(accessible.get_child_at_index(i), depth + 1)
 
 
+def alive(application):
+    try:
+        os.kill(application.get_process_id(), 0)
+        return True
+    except (GLib.Error, OSError):
+        return False
+
+
 def viewer_application():
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         application = desktop.get_child_at_index(i)
         try:
-            if application is not None and application.get_name() == "dravello-viewer":
-                # Windows opened since the last look (a dialog) are known
-                # only once the cached children are dropped.
-                application.clear_cache()
+            # A viewer that has ended is left alone: its cache is not to be
+            # dropped.
+            if application is not None and application.get_name() == "dravello-viewer" and alive(application):
+                # Its windows asked afresh each time, so that one opened
+                # since the last look (a dialog) is there. (Dropping the
+                # cache instead, clear_cache, frees what this program
+                # still holds: it crashed one run in six.)
+                application.set_cache_mask(Atspi.Cache.NONE)
                 application.get_child_count()
                 return application
         except GLib.Error:  # a viewer that has just ended
@@ -415,6 +428,7 @@ def in_japanese(viewer, folder, locale_folder):
 
 
 def main():
+    faulthandler.enable()
     folder, converter = sys.argv[1], sys.argv[2]
     program = sys.argv[4] if sys.argv[3] == "--program" else None
     scratch = tempfile.mkdtemp(prefix="viewer-test-")
