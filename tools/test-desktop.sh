@@ -59,6 +59,11 @@ mkdir "$work/mixed"
 cp "$files/gradient.pgd" "$files/cut.pgd" "$work/mixed/"
 echo "read me" >"$work/mixed/readme.txt"
 build/desktop/cli/dravello pack -q "$work/mixed"/{gradient.pgd,readme.txt,cut.pgd} -o "$files/mixed.par"
+# An FPK of 4 KB on the disk whose one stored entry claims 1 GiB: nothing to
+# read, no room to take.
+{ printf 'KAPF\x01\x00\x00\x00big.pgd\x00\x00\x00\x00\x00\x00\x00\x00\x00'; printf '\x20\x00\x00\x00\x00\x00\x00\x40'; } \
+  >"$files/sparse.fpk"
+truncate -s $((32 + (1 << 30))) "$files/sparse.fpk"
 
 # The viewer from the build tree, as the build folder lays out its data.
 viewer_tests() {
@@ -128,10 +133,12 @@ fi
 viewer_tests "$files" /usr/bin/dravello --gio-open || failed=1
 
 echo "--- the man pages"
-if man -w dravello-thumbnailer >/dev/null; then echo "dravello-thumbnailer(1) installed"; else
-  echo "FAIL: no manual page dravello-thumbnailer(1)"
-  failed=1
-fi
+for page in dravello-thumbnailer dravello-viewer; do
+  if man -w "$page" >/dev/null; then echo "$page(1) installed"; else
+    echo "FAIL: no manual page $page(1)"
+    failed=1
+  fi
+done
 
 # A file manager starts the thumbnailer once a file: anything linked in
 # beyond the C library and zlib (the C++ runtime above all) would make

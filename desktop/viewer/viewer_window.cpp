@@ -282,6 +282,7 @@ void OnCellSetup(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
   PictureViewSetLargestFitZoom(DRAVELLO_PICTURE_VIEW(view), kGalleryLargestZoom);
   gtk_stack_add_named(GTK_STACK(stack), view, "picture");
   GtkWidget* damaged = gtk_image_new_from_icon_name("image-missing-symbolic");
+  gtk_accessible_update_property(GTK_ACCESSIBLE(damaged), GTK_ACCESSIBLE_PROPERTY_LABEL, _("Damaged"), -1);
   gtk_image_set_pixel_size(GTK_IMAGE(damaged), 48);
   gtk_widget_add_css_class(damaged, "dim-label");
   gtk_stack_add_named(GTK_STACK(stack), damaged, "failed");
@@ -306,6 +307,8 @@ void OnCellBind(GtkSignalListItemFactory*, GtkListItem* item, gpointer data) {
   const PicturePixels* pixels = PixelsOf(viewer, static_cast<int>(position), &failure);
   DravelloPictureView* view = DRAVELLO_PICTURE_VIEW(gtk_stack_get_child_by_name(GTK_STACK(stack), "picture"));
   PictureViewSetCheckerboard(view, viewer->in_force.checkerboard);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(view), GTK_ACCESSIBLE_PROPERTY_LABEL, picture.name.c_str(),
+                                 -1);
   if (pixels != nullptr) {
     PictureViewShow(view, *pixels, PictureHasTransparency(picture.description));
     ShowPage(GTK_STACK(stack), "picture");

@@ -20,7 +20,9 @@ picture shown large, one gallery item per picture named as its entry; for a
 damaged file, the converter's words in the window and the viewer still
 running. Then the keyboard: in a pack's gallery Right and End move the
 selection, Ctrl+S saves the selected picture as the converter's PNG file
-under the name the converter gives it. Last, a damaged file in a viewer
+under the name the converter gives it; Ctrl+E exports a pack's pictures
+as the converter converts it, names that clash included. Last, a damaged
+file in a viewer
 started in Japanese: the catalogue's words for it. Prints one line a failed
 check and ends with "N passed, N failed".
 """
@@ -63,6 +65,8 @@ CASES = [
     ("cut.pgd", DAMAGED, None, None),  # ends before its size field says
     ("broken.par", DAMAGED, None, None),  # its table cut short
     ("notes.pgd", DAMAGED, None, None),  # text named like a picture
+    # 4 KB on the disk, one stored entry claiming 1 GiB: no room taken for it
+    ("sparse.fpk", DAMAGED, None, "holds no P/ECE pictures"),
     # 20 bytes declaring 32760 x 32767 pixels: refused before any room is taken
     ("hostile.pgd", DAMAGED, None,
      "damaged P/ECE picture: the file holds less than half of the pixel data its header declares"),
@@ -410,6 +414,47 @@ def keyboard_and_save(viewer, folder, converter, scratch):
     viewer.close(name)
 
 
+def export_all(viewer, folder, converter, scratch):
+    """Export All Pictures of a pack whose names clash once their extensions
+    go: into the pack's folder as the dialog offers it, the files and names
+    `dravello convert` makes of the pack."""
+    place = os.path.join(scratch, "export")
+    os.makedirs(place)
+    entries = [("gradient.pgd", "gradient.pgd"), ("icon.pid", "gradient.pid"), ("masked.pgd", "masked.pgd")]
+    for source, name in entries:
+        shutil.copy(os.path.join(folder, source), os.path.join(place, name))
+    pack = os.path.join(place, "clash.par")
+    subprocess.run([converter, "pack", "-q"] + [os.path.join(place, name) for _, name in entries] + ["-o", pack],
+                   check=True)
+    for _, name in entries:
+        os.unlink(os.path.join(place, name))
+    reference = os.path.join(scratch, "export-reference")
+    subprocess.run([converter, "convert", "-q", "--icons", "--sprites", pack, "-o", reference + "/"], check=True)
+    viewer.open(pack)
+    frame = poll(lambda: frame_named("clash.par"))
+    if not check(frame is not None, "export: no window for clash.par"):
+        return
+    key(window_id("clash.par"), "ctrl+e")
+    dialog = poll(lambda: frame_named("Export All Pictures"))
+    if not check(dialog is not None, "export: no dialog"):
+        return
+    key(window_id("Export All Pictures"), "Return")
+    wanted = sorted(os.listdir(reference))
+
+    def exported():
+        return sorted(name for name in os.listdir(place) if name != "clash.par") == wanted
+
+    check(poll(exported, 10), "export: %s, not the converter's %s" % (sorted(os.listdir(place)), wanted))
+    for name in wanted:
+        path = os.path.join(place, name)
+        if os.path.exists(path):
+            with open(path, "rb") as mine, open(os.path.join(reference, name), "rb") as theirs:
+                check(mine.read() == theirs.read(), "export: %s is not the converter's file" % name)
+    check(poll(lambda: any(label.startswith("%d pictures written to" % len(wanted)) for label in labels_showing(frame)),
+               5), "export: no word of the files written")
+    viewer.close("clash.par")
+
+
 def in_japanese(viewer, folder, locale_folder):
     """A damaged file in a viewer started in Japanese: the converter's words
     in the catalogue's Japanese."""
@@ -450,6 +495,7 @@ def main():
             if frame is not None:
                 viewer.close(case[0])
         keyboard_and_save(viewer, folder, converter, scratch)
+        export_all(viewer, folder, converter, scratch)
         prefix = os.path.dirname(os.path.dirname(program)) if program else "/usr"
         in_japanese(viewer, folder, os.path.join(prefix, "share", "locale"))
     finally:
