@@ -7,6 +7,7 @@
 #   dravello-gdk-pixbuf                  the gdk-pixbuf loader
 #   qt5-image-formats-plugin-dravello    the Qt 5 image plug-in
 #   qt6-image-formats-plugin-dravello    the Qt 6 image plug-in
+#   dravello-viewer                      the viewer (GTK 4), the default application of the six types
 # debian/changelog must have an entry for the project's version.
 # Usage: deb.sh [OUTPUT_FOLDER]
 set -euo pipefail
