@@ -77,9 +77,10 @@ viewer_tests() {
 echo "--- the viewer in the build tree"
 failed=0
 viewer_prefix="$repo/build/desktop/desktop/viewer"
-# Its words: the converter's, and each in the Japanese catalogue.
+# Its words: the converter's, and each in the Japanese catalogue (LANGUAGE
+# is heard under any locale but C's).
 for language in en ja; do
-  LANGUAGE=$language "$viewer_prefix/bin/viewer_words_check" | sed "s/^/$language: /" || failed=1
+  LC_ALL=C.UTF-8 LANGUAGE=$language "$viewer_prefix/bin/viewer_words_check" | sed "s/^/$language: /" || failed=1
 done
 GSETTINGS_SCHEMA_DIR="$viewer_prefix/share/glib-2.0/schemas" XDG_DATA_DIRS="$viewer_prefix/share:/usr/share" \
   viewer_tests "$files" "$repo/build/desktop/cli/dravello" --program "$viewer_prefix/bin/dravello-viewer" || failed=1

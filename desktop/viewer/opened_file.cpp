@@ -129,9 +129,10 @@ void OpenPackEntry(const PackSource& source, const PackEntry& entry, const Viewe
     opened->pictures.push_back(std::move(picture));
     return;
   }
-  // No picture is larger than the largest picture file: such an entry is
-  // something else, and is not decoded at all.
-  if (size.original > kLargestPictureFile) {
+  // No picture is larger than the largest picture file, nor does any
+  // packer store one in much more (LZSS at worst adds a flag bit a byte):
+  // such an entry is something else, and is not decoded at all.
+  if (size.original > kLargestPictureFile || entry.storedSize > kLargestPictureFile / 8 * 9 + kHeadBytes) {
     ++opened->otherEntries;
     return;
   }

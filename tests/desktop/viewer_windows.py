@@ -478,7 +478,8 @@ def main():
     program = sys.argv[4] if sys.argv[3] == "--program" else None
     scratch = tempfile.mkdtemp(prefix="viewer-test-")
     environment = dict(os.environ, GSETTINGS_BACKEND="keyfile", XDG_CONFIG_HOME=os.path.join(scratch, "config"),
-                       XDG_CACHE_HOME=os.path.join(scratch, "cache"), LANGUAGE="en", GTK_A11Y="atspi")
+                       XDG_CACHE_HOME=os.path.join(scratch, "cache"), LANGUAGE="en", GTK_A11Y="atspi",
+                       LC_ALL="C.UTF-8")  # LANGUAGE is heard under any locale but C's
     # Icons and sprites on, as a user switches them on.
     settings = os.path.join(scratch, "config", "glib-2.0", "settings")
     os.makedirs(settings)
