@@ -4,6 +4,7 @@
 #include <setjmp.h>
 #include <stdio.h>
 #include <string.h>
+#include <zlib.h>
 
 #include <vector>
 
@@ -19,6 +20,12 @@ const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // What one byte of a deflate stream can give at most: a 258-byte match in
 // two bits.
 const uint64_t kLargestInflation = 1032;
+
+// The levels of a picture up to this size are taken at once; for a larger
+// one the file's image data are first inflated, into a small window and
+// kept nowhere, to show that they hold every row, so that a file whose rows
+// are mostly missing costs its bytes' inflation and no more.
+const uint64_t kLevelsTakenAtOnce = uint64_t(4) << 20;
 
 bool Failed(int result, ArtworkFailure* failure) {
   failure->result = result;
@@ -87,6 +94,67 @@ uint64_t PngStreamBytes(png_structp png, png_infop info, const PngHead& head) {
   return bytes;
 }
 
+uint32_t BigEndian32(const uint8_t* bytes) {
+  return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+enum StreamCount { kStreamHoldsRows, kStreamShort, kStreamDamaged, kStreamNoRoom };
+
+// Whether the image data of the PNG file's `size` bytes (its IDAT chunks,
+// which follow one another) inflate to at least `wanted` bytes. Only the
+// chunks' lengths are read, not their CRCs: libpng checks those as it
+// reads the rows. zlib's message, when the stream is damaged, goes into
+// `message` as libpng words it.
+int CountPngStream(const uint8_t* bytes, uint64_t size, uint64_t wanted, char* message, size_t messageSize) {
+  z_stream stream;
+  memset(&stream, 0, sizeof stream);
+  if (inflateInit(&stream) != Z_OK) return kStreamNoRoom;
+  uint8_t window[16384];
+  uint64_t inflated = 0;
+  int count = kStreamShort;
+  bool inData = false;
+  bool ended = false;
+  for (uint64_t at = sizeof kPngSignature; !ended && size - at >= 8;) {
+    const uint64_t length = BigEndian32(bytes + at);
+    const bool data = memcmp(bytes + at + 4, "IDAT", 4) == 0;
+    if (inData && !data) break;  // the data are over
+    inData = data;
+    const uint64_t room = size - at - 8;
+    const uint8_t* next = bytes + at + 8;
+    for (uint64_t left = data ? (length < room ? length : room) : 0; !ended && left > 0;) {
+      const uInt part = static_cast<uInt>(left < 0x40000000u ? left : 0x40000000u);
+      stream.next_in = const_cast<uint8_t*>(next);
+      stream.avail_in = part;
+      // Until the part is used up and no output is pending.
+      do {
+        stream.next_out = window;
+        stream.avail_out = sizeof window;
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        inflated += sizeof window - stream.avail_out;
+        if (inflated >= wanted) {
+          count = kStreamHoldsRows;
+          ended = true;
+        } else if (result == Z_STREAM_END) {
+          ended = true;
+        } else if (result == Z_BUF_ERROR) {
+          break;  // nothing more to be had of this part
+        } else if (result != Z_OK) {
+          snprintf(message, messageSize, "IDAT: %s", stream.msg != nullptr ? stream.msg : "damaged data");
+          count = kStreamDamaged;
+          ended = true;
+        }
+      } while (!ended && (stream.avail_in > 0 || stream.avail_out == 0));
+      next += part;
+      left -= part;
+    }
+    if (length > room || memcmp(bytes + at + 4, "IEND", 4) == 0) break;  // the file ends within it
+    at += 12 + length;
+    if (at > size) break;
+  }
+  inflateEnd(&stream);
+  return count;
+}
+
 // The header and the transforms; false when libpng stopped.
 bool ReadPngHead(png_structp png, png_infop info, PngHead* head) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -141,6 +209,14 @@ bool ReadPng(const uint8_t* bytes, uint64_t size, const LevelRules& rules, uint6
     return Failed(kArtworkOutOfMemory, failure);
   }
   png_set_read_fn(png, &input, ReadPngBytes);
+  // Only the chunks the levels need, the palette and its transparency: the
+  // others (text, colour profiles and the like, which libpng would inflate
+  // and keep) are skipped unread.
+  static const png_byte kSkipped[] =
+      "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0"
+      "zTXt";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, static_cast<int>(sizeof kSkipped / 5));
   // The sides are checked here; libpng's own limit is higher.
   png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
   PngHead head = {0, 0, false, 0};
@@ -153,6 +229,18 @@ bool ReadPng(const uint8_t* bytes, uint64_t size, const LevelRules& rules, uint6
   if (done && head.streamBytes / kLargestInflation >= size) {
     png_destroy_read_struct(&png, &info, nullptr);
     return Failed(kArtworkPngDataShort, failure);
+  }
+  // A large picture's rows must all be there before their room is taken.
+  if (done && uint64_t(head.width) * head.height > kLevelsTakenAtOnce) {
+    const int count = CountPngStream(bytes, size, head.streamBytes, input.message, sizeof input.message);
+    if (count != kStreamHoldsRows) {
+      png_destroy_read_struct(&png, &info, nullptr);
+      if (count == kStreamDamaged) {
+        snprintf(failure->pngMessage, sizeof failure->pngMessage, "%s", input.message);
+        return Failed(kArtworkPngFailed, failure);
+      }
+      return Failed(count == kStreamShort ? kArtworkPngDataShort : kArtworkOutOfMemory, failure);
+    }
   }
   if (done) {
     std::vector<uint8_t> row(static_cast<size_t>(head.width) * 4);
@@ -196,9 +284,14 @@ bool ReadArtworkLevels(const uint8_t* bytes, uint64_t size, const LevelRules& ru
                        ArtworkLevels* levels, ArtworkFailure* failure) {
   memset(failure, 0, sizeof *failure);
   StartLevels(0, 0, levels);
-  if (size >= sizeof kPngSignature && memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0)
-    return ReadPng(bytes, size, rules, largestPixels, levels, failure);
-  if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
-    return ReadBmp(bytes, size, rules, largestPixels, levels, failure);
-  return Failed(kArtworkNotPngOrBmp, failure);
+  bool read = false;
+  if (size >= sizeof kPngSignature && memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0) {
+    read = ReadPng(bytes, size, rules, largestPixels, levels, failure);
+  } else if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+    read = ReadBmp(bytes, size, rules, largestPixels, levels, failure);
+  } else {
+    return Failed(kArtworkNotPngOrBmp, failure);
+  }
+  if (read) FinishLevels(levels);
+  return read;
 }

@@ -2,7 +2,11 @@
 // row at a time into the levels of the encoder's colour rules. A file whose
 // header promises more pixels than its data can give is refused before any
 // room is taken for them, and so is one with a side beyond the 16-bit fields
-// of a PGD header.
+// of a PGD header: a BMP file must hold every row's bytes; a PNG file's
+// data must be able to inflate to its rows and, for a picture of more than
+// a few million pixels, are inflated once into a small window to show that
+// they do (a truncated file that declares 32767 x 32767 costs what its bytes
+// inflate to, not a gigabyte of levels).
 #pragma once
 
 #include <stdint.h>

@@ -28,9 +28,11 @@ int RunBatch(const BatchRun& run, const std::vector<BatchItem>& items, int faile
              const MakeOutput& make) {
   int failed = failedBefore;
   OutputTally tally = NoOutputYet();
-  if (run.showProgress) StartProgress(static_cast<int>(items.size()));
+  // Quiet means no progress at all.
+  const bool progress = run.showProgress && !run.quiet;
+  if (progress) StartProgress(static_cast<int>(items.size()));
   for (size_t i = 0; i < items.size(); ++i) {
-    if (run.showProgress) ProgressBeginFile(static_cast<int>(i), items[i].shownName);
+    if (progress) ProgressBeginFile(static_cast<int>(i), items[i].shownName);
     std::string folder, reason;
     WriteOutcome outcome = kOutputFailed;
     try {
@@ -49,7 +51,7 @@ int RunBatch(const BatchRun& run, const std::vector<BatchItem>& items, int faile
       ++failed;
     }
   }
-  if (run.showProgress) FinishProgress();
+  if (progress) FinishProgress();
   if (!run.quiet && tally.written + tally.skipped > 0)
     WriteStderr(OutputSummary(tally.written, tally.skipped, failed, run.noun, run.place) + "\n");
   return failed == 0 ? kExitSuccess : kExitSomeFailed;

@@ -32,7 +32,7 @@ struct BatchRun {
   const char* noun;   // what one output is, for the summary: "picture", "entry"
   std::string place;  // where the outputs go, for the summary (OutputPlace)
   bool replace;       // --force: files already there are replaced
-  bool quiet;         // no summary line
+  bool quiet;         // no progress bar and no summary line
   // An output that is there already is skipped before its item is made
   // (convert); otherwise it is made and then found there.
   bool skipExistingFirst;

@@ -23,6 +23,7 @@ void SetDefaults(CliOptions* options) {
   options->quiet = false;
   options->recursive = false;
   options->encodeKind = kEncodePgd;
+  options->kindGiven = false;
   options->encodeDepth = 2;
   options->mask = kMaskAuto;
   options->strict = false;
@@ -102,6 +103,7 @@ bool ApplyTransparent(const OptionRow&, const std::string&, const std::string& v
 
 bool ApplyKind(const OptionRow& row, const std::string&, const std::string& value, CliOptions* options,
                std::string* error) {
+  options->kindGiven = true;
   return TakeChoice(row, value, "kind", false, &options->encodeKind, error);
 }
 
@@ -139,10 +141,11 @@ const char kWriters[] = "convert extract encode pack";
 const OptionRow kOptionRows[] = {
     {"-o", "--output", "OUT", kWriters, kGeneralOptions,
      "where the output goes: a name ending in .png or\n"
-     ".bmp is the file for one picture; any other name\n"
-     "is a folder, made with its parents when the first\n"
-     "file is written. By default each picture goes\n"
-     "next to its file or pack.",
+     ".bmp (for encode .pgd, .pid or .psp) is the file\n"
+     "for one picture; any other name is a folder, made\n"
+     "with its parents when the first file is written.\n"
+     "By default each picture goes next to its file or\n"
+     "pack.",
      ApplyOutput, nullptr, false},
     {"-f", "--format", "png|bmp", "convert", kGeneralOptions,
      "the output format (default: from the name given\n"
@@ -172,13 +175,14 @@ const OptionRow kOptionRows[] = {
      "replace output files that already exist (without\n"
      "it they are skipped)",
      nullptr, &CliOptions::force, true},
-    {"-q", "--quiet", nullptr, kWriters, kGeneralOptions, "no summary line at the end", nullptr,
+    {"-q", "--quiet", nullptr, kWriters, kGeneralOptions, "no progress, notes or summary line", nullptr,
      &CliOptions::quiet, true},
     {"-h", "--help", nullptr, kEveryCommand, kGeneralOptions, "show this help", ApplyHelp, nullptr, false},
     {nullptr, "--version", nullptr, "", kGeneralOptions, "show the version", nullptr, nullptr, false},
     {nullptr, "--kind", "pgd|pid|psp", "encode", kEncodeOptions,
-     "PGD picture (default), PID icon (32 x 32, no\n"
-     "transparency) or PSP sprite (8 high)",
+     "PGD picture, PID icon (32 x 32, no transparency)\n"
+     "or PSP sprite (8 high); by default the kind a\n"
+     "one-file -o ends in, otherwise pgd",
      ApplyKind, nullptr, false},
     {nullptr, "--depth", "1|2", "encode", kEncodeOptions,
      "bits a pixel of a PGD (default 2); 1-bit: white\n"
@@ -226,12 +230,14 @@ const CommandRow kCommandRows[] = {
     {"encode", kCommandEncode, "PNG|BMP... [-o OUT] [encode options]",
      "makes a PGD picture (a PID icon, a PSP sprite) of each PNG or BMP\n"
      "file, next to it or into OUT (a name ending in .pgd, .pid or .psp\n"
-     "is the file for one picture). A grey (red = green = blue) is the\n"
-     "nearest of the four levels: white, 170, 85, black (the other way\n"
-     "round with --no-invert, as in convert); any other colour, and\n"
-     "alpha below half, is transparent. Greys between the levels are\n"
-     "counted in a warning. convert then encode, with the original's\n"
-     "depth and mask, gives the original file back."},
+     "is the file for one picture, of that kind). A grey (red = green =\n"
+     "blue) is the nearest of the four levels: white, 170, 85, black\n"
+     "(the other way round with --no-invert, as in convert); any other\n"
+     "colour, and alpha below half, is transparent. The pixels made\n"
+     "transparent for their colour are counted in a note (one colour)\n"
+     "or a warning (several), and so are greys between the levels and\n"
+     "the greys that a 1-bit picture makes black. convert then encode,\n"
+     "with the original's depth and mask, gives the original file back."},
     {"pack", kCommandPack, "FILE...|FOLDER -o OUT.par|OUT.fpk [--method M]",
      "writes the files (a folder: its files, sorted by name) into one\n"
      "FPK or PAR pack, in that order, each named as its file; a name\n"

@@ -42,6 +42,7 @@ struct CliOptions {
   bool recursive;       // folders stand for their sub-folders' files too
   // encode
   EncodeKind encodeKind;
+  bool kindGiven;   // --kind was given; else a one-file -o's ending tells the kind
   int encodeDepth;  // 1 or 2
   MaskChoice mask;
   bool strict;  // refuse greys between the four levels instead of warning

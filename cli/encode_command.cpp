@@ -46,8 +46,8 @@ EncodeChoices ChoicesOf(const CliOptions& options) {
       options.invertLevels};
 }
 
-// Encodes one input and writes it; a warning for greys between the levels
-// once it is written.
+// Encodes one input and writes it; once it is written, the notes and
+// warnings of what the colour rules did to its pixels.
 WriteOutcome EncodeOne(const std::string& input, const CliOptions& options, const WriteItemOutput& write,
                        std::string* reason) {
   const EncodeChoices choices = ChoicesOf(options);
@@ -69,9 +69,13 @@ WriteOutcome EncodeOne(const std::string& input, const CliOptions& options, cons
   }
   const OutputPiece piece = {encoded.data(), encoded.size()};
   const WriteOutcome outcome = write(&piece, 1);
-  if (outcome == kOutputWritten && levels.offLevelGreys > 0) {
+  if (outcome != kOutputWritten) return outcome;
+  std::string notices = NotGreyNotice(input, levels, options.quiet) + MergedGreysWarning(input, levels);
+  if (levels.offLevelGreys > 0)
+    notices += OffLevelGreysWarning(input, levels.offLevelGreys, levels.firstOffLevel);
+  if (!notices.empty()) {
     ClearProgress();
-    WriteStderr(OffLevelGreysWarning(input, levels.offLevelGreys, levels.firstOffLevel));
+    WriteStderr(notices);
   }
   return outcome;
 }
@@ -85,7 +89,10 @@ int RunEncode(const CliOptions& options) {
     WriteStderr(ProblemLine(error));
     return kExitUsage;
   }
-  if (!CheckChoices(options, &error)) {
+  // The kind --kind asks for, or the one file's name tells.
+  CliOptions chosen = options;
+  chosen.encodeKind = plan.kind;
+  if (!CheckChoices(chosen, &error)) {
     WriteStderr(ProblemLine(error));
     return kExitSomeFailed;
   }
@@ -102,6 +109,6 @@ int RunEncode(const CliOptions& options) {
                         /*skipExistingFirst=*/false,
                         /*showProgress=*/false};
   return RunBatch(run, items, 0, [&](size_t i, const WriteItemOutput& write, std::string* reason) {
-    return EncodeOne(options.inputs[i], options, write, reason);
+    return EncodeOne(chosen.inputs[i], chosen, write, reason);
   });
 }

@@ -1,5 +1,7 @@
 #include "cli/messages.h"
 
+#include <stdio.h>
+
 #include "artwork/bmp_reader.h"
 #include "formats/picture_decoder.h"
 #include "packs/pack_reader.h"
@@ -87,6 +89,23 @@ std::string OneFileForSeveral(CliCommand command, const std::string& output, boo
 
 std::string FormatAgainstName(const std::string& output, const char* format) {
   return "'" + output + "' does not match --format " + format;
+}
+
+namespace {
+
+const char* EncodeKindWords(EncodeKind kind) {
+  return kind == kEncodePid ? "a PID icon" : kind == kEncodePsp ? "a PSP sprite" : "a PGD picture";
+}
+
+const char* EncodeKindName(EncodeKind kind) {
+  return kind == kEncodePid ? "pid" : kind == kEncodePsp ? "psp" : "pgd";
+}
+
+}  // namespace
+
+std::string KindAgainstName(const std::string& output, EncodeKind named, EncodeKind given) {
+  return "-o '" + output + "' names " + EncodeKindWords(named) + " (." + EncodeKindName(named) +
+         "), and --kind " + EncodeKindName(given) + " makes " + EncodeKindWords(given);
 }
 
 std::string OutputsBesideTheirFiles() { return "next to their files"; }
@@ -269,8 +288,8 @@ const char* KindWords(ImageKind kind) {
 }
 
 std::string OffLevelGreys(uint64_t count, PixelPosition where) {
-  return std::to_string(count) + " pixels are greys between the four levels (the first at " +
-         PositionText(where) + ")";
+  return CountText(count) + " pixels are greys between the four levels (the first at " + PositionText(where) +
+         ")";
 }
 
 }  // namespace
@@ -288,7 +307,7 @@ std::string MaskIsForPgd(ImageKind kind) {
 
 std::string TransparencyRefused(PixelPosition where, ImageKind kind) {
   return "pixel " + PositionText(where) +
-         " is transparent (a colour that is no grey, or alpha below half), and " +
+         " is transparent (a colour that is not grey, or alpha below half), and " +
          (kind == Icon ? "a PID icon has no transparency" : "--mask off leaves no mask plane");
 }
 
@@ -298,6 +317,49 @@ std::string OffLevelGreysRefused(uint64_t count, PixelPosition where) {
 
 std::string OffLevelGreysWarning(const std::string& input, uint64_t count, PixelPosition where) {
   return "dravello: " + input + ": warning: " + OffLevelGreys(count, where) + ", each taken to the nearest\n";
+}
+
+std::string CountText(uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+namespace {
+
+std::string PixelsText(uint64_t count) { return CountText(count) + (count == 1 ? " pixel" : " pixels"); }
+
+std::string ColourText(uint32_t colour) {
+  char text[8];
+  snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(colour & 0xFFFFFFu));
+  return text;
+}
+
+}  // namespace
+
+std::string NotGreyNotice(const std::string& input, const ArtworkLevels& levels, bool quiet) {
+  const int colours = levels.notGreyColourCount;
+  if (levels.notGreyPixels == 0 || (colours == 1 && quiet)) return std::string();
+  const std::string start = "dravello: " + input + ": ";
+  if (colours == 1)
+    return start + "note: " + PixelsText(levels.notGreyPixels) + " of " +
+           ColourText(levels.notGreyColours[0]) + " made transparent (not grey)\n";
+  if (colours > kFewColours)
+    return start + "warning: " + PixelsText(levels.notGreyPixels) + " of more than " +
+           std::to_string(kFewColours) + " colours made transparent (not grey)\n";
+  std::string each;
+  for (int i = 0; i < colours; ++i)
+    each += (i == 0 ? "" : ", ") + CountText(levels.notGreyColourPixels[i]) + " of " +
+            ColourText(levels.notGreyColours[i]);
+  return start + "warning: " + PixelsText(levels.notGreyPixels) + " of " + std::to_string(colours) +
+         " colours made transparent (not grey): " + each + "\n";
+}
+
+std::string MergedGreysWarning(const std::string& input, const ArtworkLevels& levels) {
+  if (levels.mergedGreys == 0) return std::string();
+  return "dravello: " + input + ": warning: " + PixelsText(levels.mergedGreys) +
+         " of light and dark grey made black (a 1-bit PGD has only white and black; --depth 2 keeps four "
+         "levels)\n";
 }
 
 std::string NotAPack() { return "not a pack (FPK, PAR or PVA)"; }

@@ -32,12 +32,14 @@ std::string TransparencyNeedsPng();
 std::string UsageErrorLines(const std::string& problem);
 
 // Where -o does not fit the outputs: a folder is needed and `bare` is a
-// file (`extension`: encode's one-file ending); one file is named and
+// file (`extension`: encode's one-file endings); one file is named and
 // several outputs are made (`exists`: the file is there already); the name's
-// format is not --format's.
+// format is not --format's, or its kind not --kind's.
 std::string OutputFolderIsFile(CliCommand command, const std::string& bare, const std::string& extension);
 std::string OneFileForSeveral(CliCommand command, const std::string& output, bool exists);
 std::string FormatAgainstName(const std::string& output, const char* format);
+// An encode -o whose ending names one kind (`named`) and --kind another.
+std::string KindAgainstName(const std::string& output, EncodeKind named, EncodeKind given);
 // Where outputs went when no -o was given.
 std::string OutputsBesideTheirFiles();
 
@@ -94,6 +96,16 @@ std::string TransparencyRefused(PixelPosition where, ImageKind kind);
 // with --strict, else a warning line for `input`.
 std::string OffLevelGreysRefused(uint64_t count, PixelPosition where);
 std::string OffLevelGreysWarning(const std::string& input, uint64_t count, PixelPosition where);
+// The pixels of `input` that the colour rule made transparent because their
+// colour is not grey: one colour (the transparent colour artists draw with)
+// as a note, "1,200 pixels of #00ff00 made transparent (not grey)"; several
+// as a warning. Empty when there are none; `quiet` leaves out the note.
+std::string NotGreyNotice(const std::string& input, const ArtworkLevels& levels, bool quiet);
+// The greys a 1-bit picture of `input` merged into black (levels.mergedGreys);
+// empty when there are none.
+std::string MergedGreysWarning(const std::string& input, const ArtworkLevels& levels);
+// "1,200".
+std::string CountText(uint64_t count);
 
 // A file named for extract that is no pack.
 std::string NotAPack();

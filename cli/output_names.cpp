@@ -41,6 +41,28 @@ bool PlanOneConvertedFile(const CliOptions& options, OutputFormat named, OutputP
   return true;
 }
 
+// The kind whose extension ends `name`, in any letter case.
+bool KindOfName(const std::string& name, EncodeKind* kind) {
+  for (EncodeKind each : {kEncodePgd, kEncodePid, kEncodePsp}) {
+    if (EndsInAnyCase(name, KindExtension(each))) {
+      *kind = each;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A one-file -o for encode: the kind its name tells, checked against --kind.
+bool PlanOneEncodedFile(const CliOptions& options, EncodeKind named, OutputPlan* plan, std::string* error) {
+  if (options.kindGiven && named != options.encodeKind) {
+    *error = KindAgainstName(options.output, named, options.encodeKind);
+    return false;
+  }
+  plan->kind = named;
+  plan->extension = KindExtension(named);
+  return true;
+}
+
 std::string Stem(const std::string& name) {
   const size_t dot = name.rfind('.');
   return dot != std::string::npos && dot > 0 ? name.substr(0, dot) : name;
@@ -71,6 +93,7 @@ bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::
   plan->folder.clear();
   plan->file.clear();
   plan->format = options.format == kFormatFromName ? kFormatPng : options.format;
+  plan->kind = options.encodeKind;
   plan->extension = command == kCommandConvert  ? FormatExtension(plan->format)
                     : command == kCommandEncode ? KindExtension(options.encodeKind)
                                                 : "";
@@ -80,6 +103,7 @@ bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::
   // The one-file names of the command: a picture's formats, or the kind's.
   const std::string& output = options.output;
   OutputFormat named = kFormatFromName;
+  EncodeKind namedKind = options.encodeKind;
   bool oneFile = false;
   if (command == kCommandConvert) {
     named = EndsInAnyCase(output, ".png")   ? kFormatPng
@@ -87,13 +111,15 @@ bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::
                                             : kFormatFromName;
     oneFile = named != kFormatFromName;
   } else if (command == kCommandEncode) {
-    oneFile = EndsInAnyCase(output, plan->extension.c_str());
+    oneFile = KindOfName(output, &namedKind);
   }
   const PathKind kind = KindOfPath(output);
   if (kind == kPathFolder || IsPathSeparator(output.back()) || !oneFile) {
     const std::string bare = WithoutTrailingSeparators(output);
     if (kind != kPathFolder && KindOfPath(bare) != kPathMissing) {
-      *error = OutputFolderIsFile(command, bare, plan->extension);
+      *error = OutputFolderIsFile(
+          command, bare,
+          command == kCommandEncode && !options.kindGiven ? ".pgd, .pid or .psp" : plan->extension);
       return false;
     }
     plan->mode = kOutputIntoFolder;
@@ -106,6 +132,7 @@ bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::
   }
   plan->mode = kOutputOneFile;
   plan->file = output;
+  if (command == kCommandEncode) return PlanOneEncodedFile(options, namedKind, plan, error);
   return command != kCommandConvert || PlanOneConvertedFile(options, named, plan, error);
 }
 

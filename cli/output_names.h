@@ -18,6 +18,7 @@ struct OutputPlan {
   std::string folder;     // kOutputIntoFolder
   std::string file;       // kOutputOneFile
   OutputFormat format;    // convert: kFormatPng or kFormatBmp
+  EncodeKind kind;        // encode: --kind's, or the one file's as its name ends
   std::string extension;  // every output's ending (".png", ".pgd"); empty: names kept as they are (extract)
   // Where two outputs would get the same path, both keep their source's
   // extension in it ("kamyu.pgd.png", "kamyu.pid.png"): convert's names.
@@ -27,10 +28,11 @@ struct OutputPlan {
 // Decides from the options where the outputs of options.command go;
 // `several` tells whether more than one output may be made (a folder, a
 // pack or several files). For convert a name that ends in .png or .bmp is
-// one output file, for encode a name that ends in the kind's extension;
-// any other name is a folder, and extract's -o is always one. False with a
-// message when the options do not fit together: the command line is at
-// fault.
+// one output file, for encode a name that ends in .pgd, .pid or .psp (in
+// any letter case), whose ending tells the kind when --kind does not; any
+// other name is a folder, and extract's -o is always one. False with a
+// message when the options do not fit together (an ending against --format
+// or --kind): the command line is at fault.
 bool PlanOutput(const CliOptions& options, bool several, OutputPlan* plan, std::string* error);
 
 // The folder the outputs of the input at `path` go into: next to it, or

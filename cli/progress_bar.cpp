@@ -2,26 +2,41 @@
 
 #include <stdio.h>
 
+#include <chrono>
 #include <new>
 
 #include "cli/file_system.h"
 #include "cli/messages.h"
+#include "cli/progress_pace.h"
 
 namespace {
 
 const int kBarWidth = 30;
 const int kNameWidth = 24;
-const int kSteps = 1000;  // the bar is redrawn when it moves by one step
+const int kSteps = 1000;  // the bar moves by steps of a thousandth
+
+// The run's time counts from the program's start: reading the inputs is
+// part of the wait.
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               kProgramStart)
+      .count();
+}
 
 bool progressShown = false;
+ProgressPace pace = StartPace(0);
 bool barOnLine = false;
 int filesInRun = 0;
 int currentFile = 0;
 int drawnStep = -1;
 std::string currentName;
 
-void Draw(int step) {
-  if (!progressShown || (barOnLine && step == drawnStep)) return;
+// Draws the bar at `step` when it is due; the final state when it has shown.
+void Draw(int step, bool final = false) {
+  if (!progressShown || (!final && barOnLine && step == drawnStep)) return;
+  if (!ProgressDue(&pace, NowMs(), final)) return;
   drawnStep = step;
   const int filled = step * kBarWidth / kSteps;
   char bar[kBarWidth + 1];
@@ -51,6 +66,7 @@ int StepFor(int file, double fraction) {
 
 void StartProgress(int fileCount) {
   progressShown = StderrIsTerminal();
+  pace = StartPace(0);
   barOnLine = false;
   filesInRun = fileCount;
   currentFile = 0;
@@ -89,11 +105,13 @@ void ReportFailure(const std::string& name, const std::string& reason) {
 
 void FinishProgress() {
   if (!progressShown) return;
-  currentFile = filesInRun;
-  currentName.clear();
-  drawnStep = -1;
-  Draw(kSteps);
-  WriteStderr("\n");
+  progressShown = pace.drawn;
+  if (progressShown) {
+    currentFile = filesInRun;
+    currentName.clear();
+    Draw(kSteps, /*final=*/true);
+    WriteStderr("\n");
+  }
   barOnLine = false;
   progressShown = false;
 }

@@ -1,6 +1,7 @@
 // The progress bar of a conversion run, drawn on stderr when it is a
-// terminal. It moves with the files done and, within a file, with the rows
-// the conversion reports.
+// terminal and the run takes noticeable time (progress_pace.h says when).
+// It moves with the files done and, within a file, with the rows the
+// conversion reports.
 #pragma once
 
 #include <stdint.h>
@@ -20,5 +21,6 @@ void ClearProgress();
 // One line on stderr for `name` that failed: "dravello: NAME: REASON", with
 // the bar taken off the line first and what stdout holds written before it.
 void ReportFailure(const std::string& name, const std::string& reason);
-// The run is over: the bar shows every file done, and the line ends.
+// The run is over: a bar that has shown shows every file done, and the line
+// ends.
 void FinishProgress();

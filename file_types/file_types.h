@@ -14,6 +14,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "formats/little_endian.h"
 #include "formats/picture_decoder.h"
 
 struct FileType {
@@ -95,6 +96,12 @@ inline PictureSettings PictureSettingsForName(const char* name) {
 // sides and its header. A front end that gathers a file's bytes stops there.
 inline constexpr uint64_t kLargestPictureFile =
     kPgdHeaderSize + static_cast<uint64_t>(kLargestDimension) * kLargestDimension * 3 / 8;
+
+// The size of the file a PGD picture's header declares (its size field,
+// which must be the file's size): what a front end that gathers a file's
+// bytes from a stream reads once `head`, the picture's first
+// kPgdHeaderSize bytes, has been recognised as a PGD, and no more.
+inline uint64_t PgdFileSize(const uint8_t* head) { return ReadLittle32(head + 4); }
 
 // Whether the input of `inputSize` bytes holds enough of the recognised
 // `picture`'s pixel data to justify the room its pixels take: at least half

@@ -73,18 +73,35 @@ void WasmColourRow(const uint8_t* indices, uint64_t count, const ColourWords& wo
 
 ColourRowProc ChosenColourRow() { return WasmColourRow; }
 
-// In the module, unmasked PGD pictures and icons skip the indices: each
-// source byte's pixels are looked up whole (16 bytes for the four of a 2-bit
-// byte, 32 for the eight of a 1-bit one) in tables made once a call,
-// inversion included. One byte load, one vector load and one vector store a
-// step run near the engine's memcpy speed; the shuffles of the two steps
-// cost it more. Masked rows keep the two steps: selecting the transparent
-// colour by each pixel's mask bit cost more than it saved.
+// In the module, PGD pictures and icons skip the indices: each source byte's
+// pixels are looked up whole (16 bytes for the four of a 2-bit byte, 32 for
+// the eight of a 1-bit one) in tables made once a call, inversion included.
+// One byte load, one vector load and one vector store a step run near the
+// engine's memcpy speed; the shuffles of the two steps cost it more. Masked
+// rows then put the transparent colour where a pixel's mask bit is clear.
+//
+// The tables lie at a fixed place, one set a thread, and the rows step their
+// pointers: V8 looks a byte up in a table at a fixed place with one
+// instruction fewer than through a pointer, and keeps stepped pointers in
+// registers where it spills indexed ones. Together that took a sixth off the
+// 2-bit rows' time and an eighth off the masked ones' (which the two steps
+// had taken before). Only a walk without the caller's word after each row
+// uses the tables, so that no call comes in again on the same thread before
+// the walk is done.
+struct WholeTables {
+  // The pixels of each 2-bit byte; for a masked picture each xor the
+  // transparent colour.
+  alignas(16) uint8_t twoBit[256][16];
+  alignas(16) uint8_t oneBit[256][32];  // the pixels of each 1-bit byte
+};
+
+thread_local WholeTables wholeTables;
+
+// Where the rows go.
 struct WholePixels {
   uint8_t* pixels;
   uint64_t stride;
-  alignas(16) uint8_t twoBit[256][16];  // the pixels of each 2-bit byte
-  alignas(16) uint8_t oneBit[256][32];  // the pixels of each 1-bit byte
+  uint32_t transparent;  // the transparent colour's pixel
 };
 
 // `pixelsOf(value, k)` is the colour index of pixel k of a nibble's value
@@ -110,50 +127,98 @@ void FillTable(uint8_t* table, const ColourWords& words, uint8_t flip, PixelOf p
 void WholeTwoBitRow(const uint8_t* row, const uint8_t*, int rowBytes, int done, void* context) {
   const WholePixels& whole = *static_cast<const WholePixels*>(context);
   uint8_t* out = whole.pixels + static_cast<uint64_t>(done) * whole.stride;
-  int n = 0;
-  for (; n + 4 <= rowBytes; n += 4) {
+  const uint8_t* const end = row + rowBytes;
+  for (; row + 4 <= end; row += 4, out += 64) {
     uint32_t four;
-    memcpy(&four, row + n, 4);
-    wasm_v128_store(out + 16 * n, wasm_v128_load(whole.twoBit[four & 255]));
-    wasm_v128_store(out + 16 * n + 16, wasm_v128_load(whole.twoBit[(four >> 8) & 255]));
-    wasm_v128_store(out + 16 * n + 32, wasm_v128_load(whole.twoBit[(four >> 16) & 255]));
-    wasm_v128_store(out + 16 * n + 48, wasm_v128_load(whole.twoBit[four >> 24]));
+    memcpy(&four, row, 4);
+    wasm_v128_store(out, wasm_v128_load(wholeTables.twoBit[four & 255]));
+    wasm_v128_store(out + 16, wasm_v128_load(wholeTables.twoBit[(four >> 8) & 255]));
+    wasm_v128_store(out + 32, wasm_v128_load(wholeTables.twoBit[(four >> 16) & 255]));
+    wasm_v128_store(out + 48, wasm_v128_load(wholeTables.twoBit[four >> 24]));
   }
-  for (; n < rowBytes; ++n) wasm_v128_store(out + 16 * n, wasm_v128_load(whole.twoBit[row[n]]));
+  for (; row < end; ++row, out += 16) wasm_v128_store(out, wasm_v128_load(wholeTables.twoBit[*row]));
 }
 
 void WholeOneBitRow(const uint8_t* row, const uint8_t*, int rowBytes, int done, void* context) {
   const WholePixels& whole = *static_cast<const WholePixels*>(context);
   uint8_t* out = whole.pixels + static_cast<uint64_t>(done) * whole.stride;
-  int n = 0;
-  for (; n + 4 <= rowBytes; n += 4) {
+  const uint8_t* const end = row + rowBytes;
+  for (; row + 4 <= end; row += 4, out += 128) {
     uint32_t four;
-    memcpy(&four, row + n, 4);
+    memcpy(&four, row, 4);
     for (int q = 0; q < 4; ++q) {
-      const uint8_t* pixels = whole.oneBit[(four >> (8 * q)) & 255];
-      wasm_v128_store(out + 32 * (n + q), wasm_v128_load(pixels));
-      wasm_v128_store(out + 32 * (n + q) + 16, wasm_v128_load(pixels + 16));
+      const uint8_t* pixels = wholeTables.oneBit[(four >> (8 * q)) & 255];
+      wasm_v128_store(out + 32 * q, wasm_v128_load(pixels));
+      wasm_v128_store(out + 32 * q + 16, wasm_v128_load(pixels + 16));
     }
   }
-  for (; n < rowBytes; ++n) {
-    wasm_v128_store(out + 32 * n, wasm_v128_load(whole.oneBit[row[n]]));
-    wasm_v128_store(out + 32 * n + 16, wasm_v128_load(whole.oneBit[row[n]] + 16));
+  for (; row < end; ++row, out += 32) {
+    wasm_v128_store(out, wasm_v128_load(wholeTables.oneBit[*row]));
+    wasm_v128_store(out + 16, wasm_v128_load(wholeTables.oneBit[*row] + 16));
+  }
+}
+
+// Masked rows have an even number of pixel bytes. The two mask bytes of four
+// pixel bytes, the first in the low byte, go into every lane: pixel p of
+// those sixteen is shown where bit 7 - p (p < 8) or bit 23 - p is set, and
+// maskBit[q] holds, in lane k, the bit of pixel 4q + k, one of the four
+// pixels of byte q. With the table's pixels xor the transparent colour, an
+// and-not clears the hidden ones and an xor gives them that colour and the
+// shown ones theirs again.
+void WholeMaskedRow(const uint8_t* row, const uint8_t* mask, int rowBytes, int done, void* context) {
+  const WholePixels& whole = *static_cast<const WholePixels*>(context);
+  uint8_t* out = whole.pixels + static_cast<uint64_t>(done) * whole.stride;
+  const v128_t transparent = wasm_i32x4_splat(static_cast<int32_t>(whole.transparent));
+  const v128_t none = wasm_i32x4_splat(0);
+  const v128_t maskBit[4] = {
+      wasm_u32x4_const(0x80, 0x40, 0x20, 0x10), wasm_u32x4_const(0x08, 0x04, 0x02, 0x01),
+      wasm_u32x4_const(0x8000, 0x4000, 0x2000, 0x1000), wasm_u32x4_const(0x0800, 0x0400, 0x0200, 0x0100)};
+  const auto shownOrTransparent = [&](v128_t apart, v128_t maskBits, int q) {
+    const v128_t hidden = wasm_i32x4_eq(wasm_v128_and(maskBits, maskBit[q]), none);
+    return wasm_v128_xor(wasm_v128_andnot(apart, hidden), transparent);
+  };
+  const uint8_t* const end = row + (rowBytes & ~3);
+  for (; row < end; row += 4, mask += 2, out += 64) {
+    uint32_t four;
+    uint16_t two;
+    memcpy(&four, row, 4);
+    memcpy(&two, mask, 2);
+    const v128_t maskBits = wasm_i32x4_splat(two);
+    for (int q = 0; q < 4; ++q) {
+      const v128_t pixels = wasm_v128_load(wholeTables.twoBit[(four >> (8 * q)) & 255]);
+      wasm_v128_store(out + 16 * q, shownOrTransparent(pixels, maskBits, q));
+    }
+  }
+  // A row of 4k + 2 bytes ends in two.
+  if ((rowBytes & 3) != 0) {
+    const v128_t maskBits = wasm_i32x4_splat(mask[0]);
+    for (int q = 0; q < 2; ++q) {
+      const v128_t pixels = wasm_v128_load(wholeTables.twoBit[row[q]]);
+      wasm_v128_store(out + 16 * q, shownOrTransparent(pixels, maskBits, q));
+    }
   }
 }
 
 int ConvertWholePixels(const PictureDescription& picture, const uint8_t* input, uint64_t inputSize,
-                       bool invertLevels, const ColourWords& words, const PixelRows& rows,
-                       PictureRowDone rowDone, void* context) {
+                       bool invertLevels, const ColourWords& words, const PixelRows& rows) {
   WholePixels whole;
   whole.pixels = rows.pixels;
   whole.stride = rows.stride;
   const uint8_t flip = invertLevels ? 0xFF : 0x00;
   if (picture.depth == 1) {
-    FillTable<4>(whole.oneBit[0], words, flip, [](int value, int k) { return (value >> (3 - k)) & 1; });
-    return WalkPictureRows(picture, input, inputSize, rows.order, WholeOneBitRow, &whole, rowDone, context);
+    FillTable<4>(wholeTables.oneBit[0], words, flip, [](int value, int k) { return (value >> (3 - k)) & 1; });
+    return WalkPictureRows(picture, input, inputSize, rows.order, WholeOneBitRow, &whole, nullptr, nullptr);
   }
-  FillTable<2>(whole.twoBit[0], words, flip, [](int value, int k) { return (value >> (2 - 2 * k)) & 3; });
-  return WalkPictureRows(picture, input, inputSize, rows.order, WholeTwoBitRow, &whole, rowDone, context);
+  FillTable<2>(wholeTables.twoBit[0], words, flip,
+               [](int value, int k) { return (value >> (2 - 2 * k)) & 3; });
+  memcpy(&whole.transparent, words.bytes[kTransparentIndex], 4);
+  if (!picture.masked)
+    return WalkPictureRows(picture, input, inputSize, rows.order, WholeTwoBitRow, &whole, nullptr, nullptr);
+  const v128_t transparent = wasm_i32x4_splat(static_cast<int32_t>(whole.transparent));
+  for (int byte = 0; byte < 256; ++byte)
+    wasm_v128_store(wholeTables.twoBit[byte],
+                    wasm_v128_xor(wasm_v128_load(wholeTables.twoBit[byte]), transparent));
+  return WalkPictureRows(picture, input, inputSize, rows.order, WholeMaskedRow, &whole, nullptr, nullptr);
 }
 
 #elif defined(DRAVELLO_X86_ROWS)
@@ -265,9 +330,8 @@ int ConvertPictureColours(const PictureDescription& picture, const uint8_t* inpu
   const uint64_t width = static_cast<uint64_t>(picture.width);
   if (rows.pixels == nullptr || rows.stride < 4 * width) return kPictureBadRows;
 #ifdef __wasm_simd128__
-  if (picture.kind != Sprite && !picture.masked)
-    return ConvertWholePixels(picture, input, inputSize, invertLevels, WordsOf(colours, rows.bytes), rows,
-                              rowDone, context);
+  if (picture.kind != Sprite && rowDone == nullptr)
+    return ConvertWholePixels(picture, input, inputSize, invertLevels, WordsOf(colours, rows.bytes), rows);
 #endif
   // Each row's indices lie in its own last quarter, and are widened as soon
   // as they are there, while the row is still in the cache.

@@ -175,6 +175,30 @@ bool SameLetter(uint8_t a, uint8_t b, bool ignoreCase) {
   return a == b;
 }
 
+// Reads the `count` records of a table in pieces of kRecordsAtOnce, each
+// checked against the source; into `entries` when it is not null (the
+// entries' own heads read too), else only checked.
+int ReadRecords(const PackSource& source, PackKind kind, uint64_t count, PackEntry* entries) {
+  const uint64_t tableEnd = TableEnd(count);
+  if (tableEnd > source.size) return kPackBroken;
+  uint8_t records[kRecordsAtOnce * kPackEntrySize];
+  for (uint64_t first = 0; first < count; first += kRecordsAtOnce) {
+    const uint64_t part = count - first < uint64_t(kRecordsAtOnce) ? count - first : kRecordsAtOnce;
+    if (!ReadExactly(source, TableEnd(first), records, part * kPackEntrySize)) return kPackCannotRead;
+    for (uint64_t i = 0; i < part; ++i) {
+      const uint8_t* record = records + i * kPackEntrySize;
+      if (entries == nullptr) {
+        if (!DataFit(ReadLittle32(record + 16), ReadLittle32(record + 20), tableEnd, source.size))
+          return kPackBroken;
+        continue;
+      }
+      const int result = EntryOfRecord(source, kind, record, tableEnd, &entries[first + i]);
+      if (result != kPackOk) return result;
+    }
+  }
+  return kPackOk;
+}
+
 }  // namespace
 
 PackSource MemoryPackSource(const uint8_t* bytes, uint64_t size) {
@@ -214,6 +238,10 @@ int ReadPackHead(const PackSource& source, PackTable* table) {
   if (headSize < sizeof head) return kPackBroken;  // a magic and no count
   const uint64_t count = ReadLittle32(head + 4);
   if (TableEnd(count) > source.size) return kPackBroken;  // the table does not fit
+  // Every record is checked before the count is told, so that the room a
+  // caller takes for the records is room for records that are there.
+  const int checked = ReadRecords(source, kind, count, nullptr);
+  if (checked != kPackOk) return checked;
   table->kind = kind;
   table->count = static_cast<uint32_t>(count);
   return kPackOk;
@@ -222,20 +250,7 @@ int ReadPackHead(const PackSource& source, PackTable* table) {
 uint64_t PackEntriesSize(const PackTable& table) { return uint64_t(table.count) * sizeof(PackEntry); }
 
 int ReadPackEntries(const PackSource& source, const PackTable& table) {
-  const uint64_t count = table.count;
-  const uint64_t tableEnd = TableEnd(count);
-  if (tableEnd > source.size) return kPackBroken;
-  uint8_t records[kRecordsAtOnce * kPackEntrySize];
-  for (uint64_t first = 0; first < count; first += kRecordsAtOnce) {
-    const uint64_t part = count - first < uint64_t(kRecordsAtOnce) ? count - first : kRecordsAtOnce;
-    if (!ReadExactly(source, TableEnd(first), records, part * kPackEntrySize)) return kPackCannotRead;
-    for (uint64_t i = 0; i < part; ++i) {
-      const int result = EntryOfRecord(source, table.kind, records + i * kPackEntrySize, tableEnd,
-                                       &table.entries[first + i]);
-      if (result != kPackOk) return result;
-    }
-  }
-  return kPackOk;
+  return ReadRecords(source, table.kind, table.count, table.entries);
 }
 
 uint64_t LargestOriginalSize(const PackEntry& entry) {

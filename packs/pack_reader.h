@@ -84,7 +84,11 @@ struct PackTable {
 };
 
 // Reads the head: the kind and the entry count, with the check that the
-// whole table fits in the source; `entries` is left null. kPackOk,
+// whole table fits in the source and that every record points at data
+// after the table and within the source (the table read in pieces of a few
+// KB), so that the room a caller takes for `count` records is bounded by
+// records that are there: a count of 2^24 over a sparse file of zeros is
+// kPackBroken, not a gigabyte of room. `entries` is left null. kPackOk,
 // kPackNotAPack, kPackBroken or kPackCannotRead.
 int ReadPackHead(const PackSource& source, PackTable* table);
 
@@ -93,7 +97,8 @@ uint64_t PackEntriesSize(const PackTable& table);
 
 // Reads and checks every record into table.entries, which the caller has
 // pointed at room for `count` records: every entry's data must lie after
-// the table and within the source. An entry whose own head (the original
+// the table and within the source (checked again: a file may change between
+// the calls). An entry whose own head (the original
 // size word, the PVA header) is missing is listed with an original size of
 // 0; decoding it answers kPackBroken. kPackOk, kPackBroken or kPackCannotRead
 // (the records filled so far are left as they are).

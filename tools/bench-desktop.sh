@@ -22,7 +22,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8
 cmake -S . -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_DESKTOP=ON -DBUILD_TESTING=OFF \
   -DDRAVELLO_NATIVE_PARTS=cli >/dev/null
-ninja -C build/desktop -j "$jobs" make_samples_native dravello dravello-thumbnailer pixbufloader-dravello \
+ninja -C build/desktop -j "$jobs" make_samples_native dravello dravello-thumbnailer pixbufloader-pece \
   thumbnailer_benchmark open_only >/dev/null
 
 work="$repo/build/desktop-bench"
@@ -49,7 +49,7 @@ cp desktop/mime/dravello.xml "$work/mime/mime/packages/"  # over an installed co
 update-mime-database "$work/mime/mime" >/dev/null 2>&1
 query=$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)
 "$query" "$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.0)"/*.so \
-  "$repo/build/desktop/desktop/gdk_pixbuf/libpixbufloader-dravello.so" >"$work/loaders.cache"
+  "$repo/build/desktop/desktop/gdk_pixbuf/libpixbufloader-pece.so" >"$work/loaders.cache"
 pairs=()
 for picture in "$work"/files/*.p??; do
   name=$(basename "$picture")

@@ -23,9 +23,9 @@ source tools/build-env.sh
 bash tools/ensure-packages.sh "${deb_packages[@]}" "${desktop_client_packages[@]}" eog
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8
-cmake -S . -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_DESKTOP=ON -DBUILD_TESTING=OFF \
+cmake -S . -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_DESKTOP=ON -DDRAVELLO_VIEWER=ON -DBUILD_TESTING=OFF \
   -DDRAVELLO_NATIVE_PARTS=cli >/dev/null
-ninja -C build/desktop -j "$jobs" make_samples_native dravello dravello-viewer pixbufloader-dravello >/dev/null
+ninja -C build/desktop -j "$jobs" make_samples_native dravello dravello-viewer pixbufloader-pece >/dev/null
 
 work="$repo/build/viewer-bench"
 rm -rf "$work"
@@ -51,7 +51,7 @@ cp desktop/mime/dravello.xml "$work/mime/mime/packages/"
 update-mime-database "$work/mime/mime" >/dev/null 2>&1
 query=$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)
 "$query" "$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.0)"/*.so \
-  "$repo/build/desktop/desktop/gdk_pixbuf/libpixbufloader-dravello.so" >"$work/loaders.cache"
+  "$repo/build/desktop/desktop/gdk_pixbuf/libpixbufloader-pece.so" >"$work/loaders.cache"
 
 export GSETTINGS_SCHEMA_DIR="$viewer_prefix/share/glib-2.0/schemas" GDK_PIXBUF_MODULE_FILE="$work/loaders.cache"
 # Our MIME database (the system's types and ours in one) and desktop file

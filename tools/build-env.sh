@@ -19,6 +19,10 @@ deb_packages=("${converter_packages[@]}" build-essential debhelper dpkg-dev libg
 desktop_client_packages=(libglib2.0-bin xdg-utils shared-mime-info python3 python3-gi gir1.2-gdkpixbuf-2.0
   gir1.2-gnomedesktop-3.0 bubblewrap lintian man-db xvfb xauth dbus at-spi2-core gir1.2-atspi-2.0
   xdotool imagemagick desktop-file-utils appstream)
+# The desktop parts built and tested in the build tree (the native stage):
+# their hosts' headers, GdkPixbuf through Python, the MIME database's tool.
+desktop_tree_packages=(libgdk-pixbuf-2.0-dev qtbase5-dev qt6-base-dev python3 python3-gi gir1.2-gdkpixbuf-2.0
+  shared-mime-info)
 # The Windows builds: MinGW-w64 for both targets (the posix thread variant,
 # for the cross-built GoogleTest's std::mutex) and zlib to link in.
 windows_packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev

@@ -12,7 +12,7 @@ source tools/build-env.sh
 bash tools/ensure-packages.sh "${deb_packages[@]}" "${desktop_client_packages[@]}" fonts-noto-cjk
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8
-cmake -S . -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_DESKTOP=ON -DBUILD_TESTING=OFF \
+cmake -S . -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_DESKTOP=ON -DDRAVELLO_VIEWER=ON -DBUILD_TESTING=OFF \
   -DDRAVELLO_NATIVE_PARTS=cli >/dev/null
 ninja -C build/desktop -j "$jobs" make_samples_native dravello-viewer >/dev/null
 

@@ -30,7 +30,7 @@ packages=(dravello dravello-gdk-pixbuf qt5-image-formats-plugin-dravello qt6-ima
 echo "--- test programs"
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8
-cmake -S . -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_DESKTOP=ON -DBUILD_TESTING=OFF \
+cmake -S . -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAVELLO_DESKTOP=ON -DDRAVELLO_VIEWER=ON -DBUILD_TESTING=OFF \
   -DDRAVELLO_NATIVE_PARTS=cli >/dev/null
 ninja -C build/desktop -j "$jobs" make_samples_native qt5_read qt6_read thumbnailer_benchmark open_only \
   dravello-thumbnailer dravello dravello-viewer viewer_words_check >/dev/null
@@ -184,7 +184,7 @@ for package in "${packages[@]}"; do
 done
 type=$(gio info -a standard::content-type "$files/gradient.pgd" | sed -n 's/.*content-type: //p')
 [ "$type" = "image/x-pece-pgd" ] && { echo "FAIL: the MIME database still knows the PGD type"; left=1; }
-grep -q dravello "$(pkg-config --variable=gdk_pixbuf_cache_file gdk-pixbuf-2.0)" &&
+grep -q pixbufloader-pece "$(pkg-config --variable=gdk_pixbuf_cache_file gdk-pixbuf-2.0)" &&
   { echo "FAIL: gdk-pixbuf's loaders cache still names the loader"; left=1; }
 defaults >"$work/defaults.txt"
 if grep -q "$viewer_id" "$work/defaults.txt"; then

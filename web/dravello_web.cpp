@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "file_types/file_types.h"
 #include "formats/picture_colours.h"
 #include "formats/picture_decoder.h"
 #include "packs/pack_reader.h"
@@ -46,8 +47,12 @@ uint32_t DravelloDescriptionSize(void) { return sizeof(PictureDescription); }
 int32_t DravelloDescribe(const uint8_t* bytes, uint32_t size, int32_t flags, void* description,
                          int32_t* fields) {
   // The page always knows the whole input, as the converter does.
-  const PictureDescription picture =
-      DescribePicture(bytes, size, size, kSizeOfWholeInput, SettingsFrom(flags));
+  PictureDescription picture = DescribePicture(bytes, size, size, kSizeOfWholeInput, SettingsFrom(flags));
+  // The page opens files it did not choose: a picture whose input holds
+  // less than half of the pixel data its header declares is damaged, and
+  // takes no room for its pixels (file_types.h). The description keeps the
+  // result, so that nothing converts it.
+  if (picture.result == kPictureOk && !PictureDataPresent(picture, size)) picture.result = kWebDataCutShort;
   memcpy(description, &picture, sizeof picture);
   const uint64_t missing = MissingBytes(picture, size);
   fields[kWebFieldResult] = picture.result;
@@ -121,6 +126,21 @@ void DravelloPackEntryName(const void* table, uint32_t index, char* name) {
   const PackTable& opened = static_cast<const OpenedPack*>(table)->table;
   name[0] = '\0';
   if (index < opened.count) SafeEntryName(opened.entries[index].name, name);
+}
+
+int32_t DravelloPackEntryRoom(const uint8_t* bytes, uint32_t size, const void* table, uint32_t index,
+                              uint32_t* room) {
+  *room = 0;
+  const PackTable& opened = static_cast<const OpenedPack*>(table)->table;
+  if (index >= opened.count) return kWebNoSuchEntry;
+  const PackSource source = MemoryPackSource(bytes, size);
+  const PackEntry& entry = opened.entries[index];
+  if (StoredPackBytes(source, entry) != nullptr) return kPackOk;
+  PackEntrySize entrySize;
+  const int result = MeasurePackEntry(source, entry, &entrySize);
+  if (result != kPackOk) return result;
+  *room = static_cast<uint32_t>(entrySize.original < 0xFFFFFFFFu ? entrySize.original : 0xFFFFFFFFu);
+  return kPackOk;
 }
 
 int32_t DravelloPackEntry(const uint8_t* bytes, uint32_t size, const void* table, uint32_t index,

@@ -50,7 +50,10 @@ DRAVELLO_WEB_EXPORT uint32_t DravelloDescriptionSize(void);
 // (kWebIcons, kWebSprites): the description goes into `description` (a block
 // of DravelloDescriptionSize bytes, which the calls below take) and what the
 // page shows of it into `fields` (kWebFieldCount entries). Returns its result
-// field.
+// field: the core's, or kWebDataCutShort for a picture whose bytes hold less
+// than half of the pixel data its header declares (damaged: the page takes
+// no room for it, as every front end that reads files it did not choose).
+const int32_t kWebDataCutShort = 102;
 DRAVELLO_WEB_EXPORT int32_t DravelloDescribe(const uint8_t* bytes, uint32_t size, int32_t flags,
                                              void* description, int32_t* fields);
 
@@ -85,6 +88,13 @@ DRAVELLO_WEB_EXPORT uint32_t DravelloPackCount(const void* table);
 // page 932 bytes, NUL-terminated) into `name`, which holds kWebNameBytes.
 const int32_t kWebNameBytes = 48;
 DRAVELLO_WEB_EXPORT void DravelloPackEntryName(const void* table, uint32_t index, char* name);
+// What entry `index` of the pack the table was opened from asks for, before
+// it is had: *room, the bytes DravelloPackEntry takes for it (0 for a stored
+// entry, read where it lies; else its original size as its own head
+// declares it, within what its method can make of its stored bytes, capped
+// at 2^32 - 1). kPackOk, the reader's result, or kWebNoSuchEntry.
+DRAVELLO_WEB_EXPORT int32_t DravelloPackEntryRoom(const uint8_t* bytes, uint32_t size, const void* table,
+                                                  uint32_t index, uint32_t* room);
 // Entry `index` of the pack the table was opened from, as its original bytes
 // *data / *dataSize: a stored entry where it lies in the pack's bytes (*owned
 // 0: nothing copied, good while the pack's bytes are), any other decoded into
@@ -146,6 +156,22 @@ enum {
   kWebArtworkGreys,  // greys between the four levels, and the first of them
   kWebArtworkGreysX,
   kWebArtworkGreysY,
+  // Pixels made transparent because their colour is not grey (alpha below
+  // half not among them), how many colours they are (1 to 4, or 5 for more
+  // than 4), and for up to 4 colours each colour (0xRRGGBB) and its pixels,
+  // most pixels first.
+  kWebArtworkNotGrey,
+  kWebArtworkNotGreyColours,
+  kWebArtworkColour1,
+  kWebArtworkColour1Pixels,
+  kWebArtworkColour2,
+  kWebArtworkColour2Pixels,
+  kWebArtworkColour3,
+  kWebArtworkColour3Pixels,
+  kWebArtworkColour4,
+  kWebArtworkColour4Pixels,
+  // At 1-bit depth: light and dark grey pixels made black with the foreground.
+  kWebArtworkMergedGreys,
   kWebArtworkFieldCount
 };
 

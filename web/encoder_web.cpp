@@ -11,6 +11,8 @@
 
 namespace {
 
+static_assert(kFewColours == 4, "the page's fields hold four colours");
+
 int32_t Capped(uint64_t count) { return static_cast<int32_t>(count < 0x7FFFFFFFu ? count : 0x7FFFFFFFu); }
 
 }  // namespace
@@ -40,6 +42,13 @@ int32_t DravelloEncodeArtwork(const uint8_t* bytes, uint32_t size, int32_t kind,
   fields[kWebArtworkGreys] = Capped(levels.offLevelGreys);
   fields[kWebArtworkGreysX] = levels.firstOffLevel.x;
   fields[kWebArtworkGreysY] = levels.firstOffLevel.y;
+  fields[kWebArtworkNotGrey] = Capped(levels.notGreyPixels);
+  fields[kWebArtworkNotGreyColours] = levels.notGreyColourCount;
+  for (int i = 0; i < kFewColours && i < levels.notGreyColourCount; ++i) {
+    fields[kWebArtworkColour1 + 2 * i] = static_cast<int32_t>(levels.notGreyColours[i]);
+    fields[kWebArtworkColour1Pixels + 2 * i] = Capped(levels.notGreyColourPixels[i]);
+  }
+  fields[kWebArtworkMergedGreys] = Capped(levels.mergedGreys);
   std::vector<uint8_t> encoded;
   ArtworkEncoding encoding;
   const bool made = EncodeArtworkLevels(&levels, choices, &encoded, &encoding);

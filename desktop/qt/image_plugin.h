@@ -2,6 +2,13 @@
 // Dolphin's thumbnails and any Qt program: the converter's pixels with its
 // default settings as QImage::Format_ARGB32, the transparent pixels
 // transparent. Built for Qt 5 and Qt 6 from this one source.
+//
+// It reads no more than a picture's header declares, refuses a picture
+// whose pixel data are mostly missing before it takes room for its pixels,
+// takes that room through Qt's allocation limit (QImageReader's, in Qt 6;
+// the same limit by hand in Qt 5), and says why a read failed in the
+// logging category "dravello.imageformats.pece" (warnings; shown unless a
+// program's rules turn them off).
 #pragma once
 
 #include <QImageIOHandler>

@@ -1,9 +1,9 @@
 // dravello-thumbnailer -s SIZE INPUT OUTPUT.png: the thumbnail of one P/ECE
 // picture or pack, as a file manager's thumbnail factory asks for it (the
 // freedesktop thumbnailer convention). It reads only INPUT and writes only
-// OUTPUT, so that it runs inside the factory's sandbox; when no thumbnail
-// can be made it writes nothing, says why in one line on stderr and exits
-// with status 1.
+// OUTPUT (see WriteOutput), so that it runs inside the factory's sandbox; when no thumbnail can be made it
+// leaves OUTPUT as it was, says why in one line on stderr and exits with
+// status 1.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -67,21 +67,77 @@ uint64_t ReadAt(void* context, uint64_t offset, void* destination, uint64_t coun
   return done;
 }
 
-// Writes the whole file; on any failure nothing is left behind.
-bool WriteOutput(const char* path, const PngBytes& png) {
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return false;
+// Writes all of `png` to `fd`.
+bool WriteAll(int fd, const PngBytes& png) {
   size_t done = 0;
   while (done < png.size) {
     const ssize_t put = write(fd, png.bytes + done, png.size - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
+    if (put < 0) return false;
+    if (put == 0) {
+      errno = ENOSPC;
+      return false;
+    }
     done += static_cast<size_t>(put);
   }
-  const bool closed = close(fd) == 0;
-  if (done == png.size && closed) return true;
-  unlink(path);
-  return false;
+  return true;
+}
+
+// The empty regular file at `path` opened for writing, where a thumbnail
+// factory made one to read the thumbnail from (tumbler opens it before it
+// starts the thumbnailer and reads through that descriptor, so the file
+// must stay the same); -1 for anything else. A symbolic link is not
+// followed.
+int OpenEmptyOutput(const char* path) {
+  const int fd = open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) return fd;
+  close(fd);
+  return -1;
+}
+
+// Writes the thumbnail to `path` so that a failure leaves `path` as it was
+// and nothing beside it: into the empty file a factory made for it, which
+// a failure leaves empty; else (no file there, an earlier thumbnail, any
+// other file, a symbolic link) into a file of its own beside it, renamed
+// into place once all of it is written, so that a link is replaced and its
+// target never written.
+bool WriteOutput(const char* path, const PngBytes& png) {
+  const int empty = OpenEmptyOutput(path);
+  if (empty >= 0) {
+    bool written = WriteAll(empty, png);
+    const int saved = errno;
+    if (!written && ftruncate(empty, 0) != 0) written = false;
+    written = close(empty) == 0 && written;
+    if (!written) errno = saved;
+    return written;
+  }
+  const size_t length = strlen(path);
+  char* temporary = static_cast<char*>(malloc(length + sizeof ".XXXXXX"));
+  if (temporary == nullptr) {
+    errno = ENOMEM;
+    return false;
+  }
+  memcpy(temporary, path, length);
+  memcpy(temporary + length, ".XXXXXX", sizeof ".XXXXXX");
+  const int fd = mkostemp(temporary, O_CLOEXEC);
+  if (fd < 0) {
+    const int saved = errno;
+    free(temporary);
+    errno = saved;
+    return false;
+  }
+  // The permissions a file made by open(path, O_CREAT, 0666) would have.
+  const mode_t mask = umask(0);
+  umask(mask);
+  bool written = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, png);
+  written = close(fd) == 0 && written && rename(temporary, path) == 0;
+  const int saved = errno;
+  if (!written) unlink(temporary);
+  free(temporary);
+  errno = saved;
+  return written;
 }
 
 // The side asked for: a whole number of 1 to kThumbnailLargestSide.

@@ -2,10 +2,23 @@
 
 #include <png.h>
 #include <string.h>
+#include <zlib.h>
 
 #include <algorithm>
 
 namespace {
+
+void PutBig32(Bytes& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void PutPngChunk(Bytes& out, const char* type, const Bytes& data) {
+  PutBig32(out, static_cast<uint32_t>(data.size()));
+  Bytes typed(type, type + 4);
+  typed.insert(typed.end(), data.begin(), data.end());
+  out.insert(out.end(), typed.begin(), typed.end());
+  PutBig32(out, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+}
 
 void Put(Bytes& out, uint32_t value, int count) {
   for (int i = 0; i < count; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -281,4 +294,65 @@ ArtworkPixels ArtworkOfLevels(int width, int height, const Bytes& levels, Rgba t
   ArtworkPixels art = {width, height, {}};
   for (uint8_t level : levels) art.pixels.push_back(level >= 4 ? transparent : LevelColour(level));
   return art;
+}
+
+// A PNG file whose header says `width` x `height`, and whose pixel data are
+// `rows` rows of `rowBytes` zero bytes (a filter byte each included),
+// compressed as tightly as zlib can.
+Bytes PngOfZeroRows(uint32_t width, uint32_t height, int depth, int colourType, bool interlaced, size_t rows,
+                    size_t rowBytes) {
+  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes head;
+  PutBig32(head, width);
+  PutBig32(head, height);
+  head.insert(head.end(), {static_cast<uint8_t>(depth), static_cast<uint8_t>(colourType), 0, 0,
+                           static_cast<uint8_t>(interlaced ? 1 : 0)});
+  PutPngChunk(out, "IHDR", head);
+  z_stream stream = {};
+  deflateInit(&stream, 9);
+  const Bytes row(rowBytes, 0);
+  Bytes data(deflateBound(&stream, rows * rowBytes) + 64);
+  stream.next_out = data.data();
+  stream.avail_out = static_cast<uInt>(data.size());
+  for (size_t i = 0; i < rows; ++i) {
+    stream.next_in = const_cast<Bytef*>(row.data());
+    stream.avail_in = static_cast<uInt>(row.size());
+    deflate(&stream, i + 1 == rows ? Z_FINISH : Z_NO_FLUSH);
+  }
+  data.resize(stream.total_out);
+  deflateEnd(&stream);
+  PutPngChunk(out, "IDAT", data);
+  PutPngChunk(out, "IEND", {});
+  return out;
+}
+
+// `png` with a chunk of `type` and `bytes` bytes of text after its header.
+Bytes WithChunkAfterHeader(const Bytes& png, const char* type, size_t bytes) {
+  Bytes chunk;
+  PutPngChunk(chunk, type, Bytes(bytes, 'a'));
+  Bytes out = png;
+  out.insert(out.begin() + 33, chunk.begin(), chunk.end());  // after the signature and IHDR
+  return out;
+}
+
+// `png` (as PngOfZeroRows makes it) whose image data start with two bytes
+// that are no zlib header, its CRC made good again.
+Bytes WithGarbledData(Bytes png) {
+  const size_t chunk = 33;  // after the signature and IHDR
+  const size_t length =
+      size_t(png[chunk]) << 24 | size_t(png[chunk + 1]) << 16 | png[chunk + 2] << 8 | png[chunk + 3];
+  png[chunk + 8] = png[chunk + 9] = 0;
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + chunk + 4, static_cast<uInt>(4 + length)));
+  for (int i = 0; i < 4; ++i) png[chunk + 8 + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  return png;
+}
+
+// A 24-bit BMP header for `width` x `height` followed by `dataBytes` bytes.
+Bytes BmpHeadOnly(uint32_t width, uint32_t height, size_t dataBytes) {
+  Bytes out(54 + dataBytes, 0x80);
+  const uint32_t fields[] = {0, 0, 54, 40, width, height, 1 | 24 << 16, 0, 0, 0, 0, 0, 0};
+  out[0] = 'B';
+  out[1] = 'M';
+  for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) PutLittle(out, 2 + 4 * i, fields[i], 4);
+  return out;
 }

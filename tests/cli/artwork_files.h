@@ -66,3 +66,17 @@ const Rgba kArtClear = {0, 0, 0, 0};
 // Artwork of `levels` (0-3, or 4 for transparent) drawn as greys and
 // `transparent`.
 ArtworkPixels ArtworkOfLevels(int width, int height, const Bytes& levels, Rgba transparent);
+
+// Hostile and damaged files, for the readers' limits.
+// A PNG file whose header says `width` x `height`, and whose pixel data are
+// `rows` rows of `rowBytes` zero bytes (a filter byte each included),
+// compressed as tightly as zlib can.
+Bytes PngOfZeroRows(uint32_t width, uint32_t height, int depth, int colourType, bool interlaced, size_t rows,
+                    size_t rowBytes);
+// `png` with a chunk of `type` and `bytes` bytes of text after its header.
+Bytes WithChunkAfterHeader(const Bytes& png, const char* type, size_t bytes);
+// `png` (as PngOfZeroRows makes it) whose image data start with two bytes
+// that are no zlib header, its CRC made good again.
+Bytes WithGarbledData(Bytes png);
+// A 24-bit BMP header for `width` x `height` followed by `dataBytes` bytes.
+Bytes BmpHeadOnly(uint32_t width, uint32_t height, size_t dataBytes);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "tests/cli/artwork_files.h"
 #include "tests/cli/cli_test_folder.h"
 
@@ -93,7 +95,13 @@ TEST_P(EveryKind, ArtworkOfEveryLayoutEncodesToItsLevels) {
     const std::string out = std::string("out") + c.extension;
     CliRun run = Run(Args({"encode", name, "-o", out, "--force"}, KindArgs(c)));
     ASSERT_EQ(run.status, 0) << LayoutName(layout) << ": " << run.err;
-    EXPECT_EQ(run.err, "1 picture written to " + out + "\n") << LayoutName(layout);
+    // Green pixels are told in a note; alpha below half was transparent already.
+    const size_t green = transparent == kArtGreen ? std::count(levels.begin(), levels.end(), 4) : 0;
+    const std::string note = green == 0 ? ""
+                                        : "dravello: " + name + ": note: " + std::to_string(green) +
+                                              (green == 1 ? " pixel" : " pixels") +
+                                              " of #00ff00 made transparent (not grey)\n";
+    EXPECT_EQ(run.err, note + "1 picture written to " + out + "\n") << LayoutName(layout);
     EXPECT_EQ(ReadFileBytes(Path(out)), ExpectedFile(c, levels)) << LayoutName(layout);
     ++tried;
   }
@@ -159,6 +167,8 @@ TEST_F(EncodeTest, ColourRules) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(
       run.err,
+      "dravello: row.png: warning: 3 pixels of 3 colours made transparent (not grey): 1 of #00ff00, 1 of "
+      "#aaaaab, 1 of #c80000\n"
       "dravello: row.png: warning: 6 pixels are greys between the four levels (the first at (1, 0)), each "
       "taken to the nearest\n");
   const Bytes levels = {0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 4, 4, 4, 4, 3, 4};
@@ -180,8 +190,14 @@ TEST_F(EncodeTest, ColourRules) {
   EXPECT_EQ(ReadFileBytes(Path("plain.pgd")), expected);
 
   // 1-bit: white and transparent are background, every other grey foreground.
-  run = Run({"encode", "row.png", "-o", "mono.pgd", "--depth", "1"});
+  run = Run({"encode", "row.png", "-o", "mono.pgd", "--depth", "1", "-q"});
   ASSERT_EQ(run.status, 0) << run.err;
+  // Greys 43 to 212 (the nearest level 170 or 85) are the ones merged.
+  EXPECT_NE(
+      run.err.find("dravello: row.png: warning: 6 pixels of light and dark grey made black (a 1-bit PGD "
+                   "has only white and black; --depth 2 keeps four levels)\n"),
+      std::string::npos)
+      << run.err;
   Bytes bits(16);
   for (int i = 0; i < 16; ++i) bits[i] = levels[i] != 0 && levels[i] != 4;
   expected = BuildPgd1(16, 1, bits);
@@ -198,7 +214,9 @@ TEST_F(EncodeTest, PadWidensWithTransparentOrWhiteColumns) {
 
   CliRun run = Run({"encode", "grey.png", "masked.png", "--pad"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "2 pictures written next to their files\n");
+  EXPECT_EQ(run.err,
+            "dravello: masked.png: note: 1 pixel of #00ff00 made transparent (not grey)\n"
+            "2 pictures written next to their files\n");
   Bytes levels(32);
   for (size_t i = 0; i < levels.size(); ++i) levels[i] = i % 16 < 12 ? 3 : 0;  // black, then white columns
   Bytes expected = BuildPgd2(16, 2, levels);
@@ -245,6 +263,57 @@ TEST_F(EncodeTest, OutputsBesideTheInputsOrIntoAFolder) {
             "dravello: -o 'one.pgd' names one file, and several pictures are encoded: name a folder\n");
 }
 
+// Without --kind, a one-file -o tells the kind by its ending, in any letter
+// case; against --kind it is refused before anything is read.
+TEST_F(EncodeTest, KindFromTheOutputName) {
+  Put("sprite.png", MakeArtworkFile(Filled(8, 8, LevelColour(2)), kPngRgb));
+  Put("icon.png", MakeArtworkFile(Filled(32, 32, LevelColour(1)), kPngRgb));
+  struct Case {
+    std::vector<std::string> args;
+    const char* output;
+    Bytes file;  // empty: refused with `err`
+    std::string err;
+  };
+  const Bytes sprite = BuildSprite(8, Bytes(64, 2), Bytes(64, 0));
+  const Bytes icon = BuildIcon(Bytes(32 * 32, 1));
+  Bytes pgd = BuildPgd2(8, 8, Bytes(64, 2));
+  PutLittle(pgd, 16, static_cast<uint32_t>(pgd.size() - 20), 4);
+  const Case cases[] = {
+      {{"sprite.png", "-o", "out.psp"}, "out.psp", sprite, "1 picture written to out.psp\n"},
+      {{"icon.png", "-o", "made/ICON.Pid"}, "made/ICON.Pid", icon, "1 picture written to made/ICON.Pid\n"},
+      {{"sprite.png", "-o", "out.pgd"}, "out.pgd", pgd, "1 picture written to out.pgd\n"},
+      {{"sprite.png", "--kind", "psp", "-o", "same.PSP"},
+       "same.PSP",
+       sprite,
+       "1 picture written to same.PSP\n"},
+      {{"sprite.png", "--kind", "pgd", "-o", "clash.psp"},
+       "clash.psp",
+       {},
+       "dravello: -o 'clash.psp' names a PSP sprite (.psp), and --kind pgd makes a PGD picture\n"},
+      {{"icon.png", "-o", "clash.pid", "--kind", "psp"},
+       "clash.pid",
+       {},
+       "dravello: -o 'clash.pid' names a PID icon (.pid), and --kind psp makes a PSP sprite\n"},
+      {{"sprite.png", "icon.png", "-o", "two.psp"},
+       "two.psp",
+       {},
+       "dravello: -o 'two.psp' names one file, and several pictures are encoded: name a folder\n"},
+  };
+  for (const Case& c : cases) {
+    CliRun run = Run(Args({"encode"}, c.args));
+    EXPECT_EQ(run.status, c.file.empty() ? 2 : 0) << c.output;
+    EXPECT_EQ(run.err, c.err) << c.output;
+    if (c.file.empty()) {
+      EXPECT_FALSE(FileExists(Path(c.output))) << c.output;
+    } else {
+      EXPECT_EQ(ReadFileBytes(Path(c.output)), c.file) << c.output;
+    }
+  }
+  // A folder of such a name stays a folder.
+  ASSERT_EQ(Run({"encode", "sprite.png", "-o", "folder.psp/"}).status, 0);
+  EXPECT_EQ(FilesIn(Path("folder.psp")), std::vector<std::string>{"sprite.pgd"});
+}
+
 struct Refusal {
   const char* label;
   ArtworkPixels art;
@@ -285,12 +354,12 @@ std::vector<Refusal> Refusals() {
       {"TransparentInIcon",
        WithPixel(Filled(32, 32, black), 5, 2, kArtGreen),
        {"--kind", "pid"},
-       "pixel (5, 2) is transparent (a colour that is no grey, or alpha below half), and a PID icon has no "
+       "pixel (5, 2) is transparent (a colour that is not grey, or alpha below half), and a PID icon has no "
        "transparency"},
       {"TransparentWithMaskOff",
        WithPixel(WithPixel(Filled(8, 3, black), 7, 1, kArtClear), 0, 2, kArtGreen),
        {"--mask", "off"},
-       "pixel (7, 1) is transparent (a colour that is no grey, or alpha below half), and --mask off leaves "
+       "pixel (7, 1) is transparent (a colour that is not grey, or alpha below half), and --mask off leaves "
        "no mask "
        "plane"},
       {"OffLevelGreyStrict",
@@ -315,10 +384,10 @@ class EncodeRefusal : public CliFolderTest, public ::testing::WithParamInterface
 TEST_P(EncodeRefusal, ClearMessageAndNoFile) {
   const Refusal& c = GetParam();
   Put("art.png", MakeArtworkFile(c.art, kPngRgba));
-  CliRun run = Run(Args({"encode", "art.png", "-o", "out.pgd"}, c.options));
+  CliRun run = Run(Args({"encode", "art.png", "-o", "out/"}, c.options));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "dravello: art.png: " + c.message + "\n");
-  EXPECT_FALSE(FileExists(Path("out.pgd")));
+  EXPECT_FALSE(FileExists(Path("out")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Encode, EncodeRefusal, ::testing::ValuesIn(Refusals()),
@@ -344,6 +413,100 @@ TEST_F(EncodeTest, ChoicesThatDoNotFit) {
   EXPECT_NE(run.err.find("unknown kind 'gif' (use pgd, pid or psp)"), std::string::npos) << run.err;
 }
 
+// What the colour rules did, told once the picture is written: the pixels
+// made transparent because their colour is not grey (one colour, the
+// artist's transparent colour, in a note; several in a warning), never the
+// pixels whose alpha made them transparent; the greys a 1-bit picture
+// merged into black. -q leaves out the note and the summary, not warnings.
+struct Notice {
+  const char* label;
+  ArtworkPixels art;
+  std::vector<std::string> options;
+  std::string lines;  // before the summary, each after "dravello: art.png: "
+};
+
+void PrintTo(const Notice& c, std::ostream* os) { *os << c.label; }
+
+// `art` with `count` pixels from pixel `first` on (in row order) of `colour`.
+ArtworkPixels WithRun(ArtworkPixels art, size_t first, size_t count, Rgba colour) {
+  for (size_t i = first; i < first + count; ++i) art.pixels[i] = colour;
+  return art;
+}
+
+std::vector<Notice> Notices() {
+  const Rgba black = LevelColour(3), red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
+  const Rgba magenta = {255, 0, 255, 255};
+  // 80 x 40 of light grey, 2,980 of its pixels in colours.
+  const ArtworkPixels colourful = WithRun(
+      WithRun(WithRun(Filled(80, 40, LevelColour(1)), 0, 2000, red), 2000, 900, blue), 2900, 80, kArtGreen);
+  ArtworkPixels five = Filled(8, 2, black);
+  const Rgba fiveColours[5] = {red, blue, kArtGreen, magenta, {1, 2, 3, 255}};
+  for (int i = 0; i < 5; ++i) five.pixels[i] = fiveColours[i];
+  return {
+      {"OneColourIsANote",
+       WithRun(Filled(80, 40, black), 0, 1200, kArtGreen),
+       {},
+       "note: 1,200 pixels of #00ff00 made transparent (not grey)\n"},
+      {"AlphaBelowHalfIsNotCounted",
+       WithRun(WithRun(WithRun(Filled(8, 2, black), 0, 3, kArtClear), 3, 2, {0, 255, 0, 127}), 5, 1, magenta),
+       {},
+       "note: 1 pixel of #ff00ff made transparent (not grey)\n"},
+      {"OnlyAlphaTellsNothing", WithRun(Filled(8, 2, black), 0, 3, kArtClear), {}, ""},
+      {"ASpriteTellsItToo",
+       WithRun(Filled(8, 8, black), 8, 16, magenta),
+       {"--kind", "psp"},
+       "note: 16 pixels of #ff00ff made transparent (not grey)\n"},
+      {"SeveralColoursAWarning",
+       colourful,
+       {},
+       "warning: 2,980 pixels of 3 colours made transparent (not grey): 2,000 of #ff0000, 900 of #0000ff, 80 "
+       "of #00ff00\n"},
+      {"MoreColoursThanAreNamed",
+       five,
+       {},
+       "warning: 5 pixels of more than 4 colours made transparent (not grey)\n"},
+      {"OneBitMergesTheMiddleGreys",
+       WithRun(WithRun(WithRun(Filled(8, 2, LevelColour(0)), 0, 3, LevelColour(1)), 3, 2, LevelColour(2)), 5,
+               4, black),
+       {"--depth", "1"},
+       "warning: 5 pixels of light and dark grey made black (a 1-bit PGD has only white and black; --depth 2 "
+       "keeps four levels)\n"},
+      {"TwoBitsMergeNothing",
+       WithRun(WithRun(Filled(8, 2, LevelColour(0)), 0, 3, LevelColour(1)), 3, 2, LevelColour(2)),
+       {},
+       ""},
+      {"QuietLeavesOutTheNote", WithRun(Filled(8, 2, black), 0, 3, kArtGreen), {"-q"}, ""},
+      {"QuietKeepsWarnings",
+       WithRun(WithRun(Filled(8, 2, {170, 170, 170, 255}), 0, 3, kArtGreen), 3, 1, red),
+       {"-q", "--depth", "1"},
+       "warning: 4 pixels of 2 colours made transparent (not grey): 3 of #00ff00, 1 of #ff0000\n"
+       "warning: 12 pixels of light and dark grey made black (a 1-bit PGD has only white and black; --depth "
+       "2 "
+       "keeps four levels)\n"},
+  };
+}
+
+class EncodeNotice : public CliFolderTest, public ::testing::WithParamInterface<Notice> {};
+
+TEST_P(EncodeNotice, ToldOnceThePictureIsWritten) {
+  const Notice& c = GetParam();
+  Put("art.png", MakeArtworkFile(c.art, kPngRgba));
+  CliRun run = Run(Args({"encode", "art.png", "-o", "out/"}, c.options));
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string expected;
+  for (size_t start = 0; start < c.lines.size();) {
+    const size_t end = c.lines.find('\n', start) + 1;
+    expected += "dravello: art.png: " + c.lines.substr(start, end - start);
+    start = end;
+  }
+  const bool quiet = std::find(c.options.begin(), c.options.end(), "-q") != c.options.end();
+  EXPECT_EQ(run.err, expected + (quiet ? "" : "1 picture written to out/\n"));
+  EXPECT_EQ(FilesIn(Path("out")).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encode, EncodeNotice, ::testing::ValuesIn(Notices()),
+                         [](const ::testing::TestParamInfo<Notice>& info) { return info.param.label; });
+
 TEST_F(EncodeTest, DamagedOrUnsupportedInput) {
   Bytes png = MakeArtworkFile(Filled(64, 64, LevelColour(1)), kPngRgb);
   png.resize(png.size() / 2);
@@ -366,58 +529,6 @@ TEST_F(EncodeTest, DamagedOrUnsupportedInput) {
   EXPECT_FALSE(FileExists(Path("out")));
 }
 
-void PutBig32(Bytes& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-void PutPngChunk(Bytes& out, const char* type, const Bytes& data) {
-  PutBig32(out, static_cast<uint32_t>(data.size()));
-  Bytes typed(type, type + 4);
-  typed.insert(typed.end(), data.begin(), data.end());
-  out.insert(out.end(), typed.begin(), typed.end());
-  PutBig32(out, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
-}
-
-// A PNG file whose header says `width` x `height`, and whose pixel data are
-// `rows` rows of `rowBytes` zero bytes (a filter byte each included),
-// compressed as tightly as zlib can.
-Bytes PngOfZeroRows(uint32_t width, uint32_t height, int depth, int colourType, bool interlaced, size_t rows,
-                    size_t rowBytes) {
-  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  Bytes head;
-  PutBig32(head, width);
-  PutBig32(head, height);
-  head.insert(head.end(), {static_cast<uint8_t>(depth), static_cast<uint8_t>(colourType), 0, 0,
-                           static_cast<uint8_t>(interlaced ? 1 : 0)});
-  PutPngChunk(out, "IHDR", head);
-  z_stream stream = {};
-  deflateInit(&stream, 9);
-  const Bytes row(rowBytes, 0);
-  Bytes data(deflateBound(&stream, rows * rowBytes) + 64);
-  stream.next_out = data.data();
-  stream.avail_out = static_cast<uInt>(data.size());
-  for (size_t i = 0; i < rows; ++i) {
-    stream.next_in = const_cast<Bytef*>(row.data());
-    stream.avail_in = static_cast<uInt>(row.size());
-    deflate(&stream, i + 1 == rows ? Z_FINISH : Z_NO_FLUSH);
-  }
-  data.resize(stream.total_out);
-  deflateEnd(&stream);
-  PutPngChunk(out, "IDAT", data);
-  PutPngChunk(out, "IEND", {});
-  return out;
-}
-
-// A 24-bit BMP header for `width` x `height` followed by `dataBytes` bytes.
-Bytes BmpHeadOnly(uint32_t width, uint32_t height, size_t dataBytes) {
-  Bytes out(54 + dataBytes, 0x80);
-  const uint32_t fields[] = {0, 0, 54, 40, width, height, 1 | 24 << 16, 0, 0, 0, 0, 0, 0};
-  out[0] = 'B';
-  out[1] = 'M';
-  for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) PutLittle(out, 2 + 4 * i, fields[i], 4);
-  return out;
-}
-
 // Headers that promise more pixels than their data can give are refused
 // before any room is taken for the pixels; a picture that is real but too
 // large for the memory there is fails alone, with a message. Run under an
@@ -433,12 +544,24 @@ TEST_F(EncodeTest, HostileSizesUnderAMemoryLimit) {
   Put("hostile.png", hostile);
   Put("hostile-interlaced.png", PngOfZeroRows(32000, 32000, 8, 6, true, 1, 100));
   Put("hostile.bmp", BmpHeadOnly(20000, 20000, 100));
+  // A download cut short: 1-bit 32767 x 32767 (1 GB of levels) whose rows
+  // deflate to 130 KB, after a 70 KB text chunk, cut at 131 KB: the file is
+  // large enough for the rows' inflation bound, and half of them are missing.
+  Bytes cut =
+      WithChunkAfterHeader(PngOfZeroRows(32767, 32767, 1, 0, false, 32767, 1 + 32767 / 8), "tEXt", 70000);
+  cut.resize(131 * 1024);
+  Put("cut.png", cut);
+  // Image data that are no zlib stream, in a picture too large to take room
+  // for before they are looked at, and in a small one that libpng reads: the
+  // same words.
+  Put("garbled.png", WithGarbledData(PngOfZeroRows(30000, 30000, 1, 0, false, 30000, 1 + 30000 / 8)));
+  Put("garbled-small.png", WithGarbledData(PngOfZeroRows(64, 64, 1, 0, false, 64, 1 + 64 / 8)));
   // Every row there, zeros that deflate about 1030:1: a 30000 x 30000 1-bit
   // grey picture whose levels alone would take 900 MB.
   Put("huge.png", PngOfZeroRows(30000, 30000, 1, 0, false, 30000, 1 + 30000 / 8));
   Put("good.png", MakeArtworkFile(Filled(16, 2, LevelColour(1)), kPngRgb));
-  const std::vector<std::string> files = {"hostile.png", "hostile-interlaced.png", "hostile.bmp", "huge.png",
-                                          "good.png"};
+  const std::vector<std::string> files = {"hostile.png", "hostile-interlaced.png", "hostile.bmp", "cut.png",
+                                          "garbled.png", "garbled-small.png",      "huge.png",    "good.png"};
   const std::string limited = "ulimit -v 262144 && exec \"$0\" \"$@\"";
   CliRun run =
       RunCommand(Args({"sh", "-c", limited, DRAVELLO_CLI, "encode"}, Args(files, {"-o", "out"})), folder);
@@ -447,8 +570,11 @@ TEST_F(EncodeTest, HostileSizesUnderAMemoryLimit) {
             "dravello: hostile.png: damaged PNG file (Not enough image data)\n"
             "dravello: hostile-interlaced.png: damaged PNG file (Not enough image data)\n"
             "dravello: hostile.bmp: damaged or unsupported BMP file (not enough image data)\n"
+            "dravello: cut.png: damaged PNG file (Not enough image data)\n"
+            "dravello: garbled.png: damaged PNG file (IDAT: unknown compression method)\n"
+            "dravello: garbled-small.png: damaged PNG file (IDAT: unknown compression method)\n"
             "dravello: huge.png: too large: out of memory\n"
-            "1 picture written to out/ (4 failed)\n");
+            "1 picture written to out/ (7 failed)\n");
   EXPECT_EQ(FilesIn(Path("out")), std::vector<std::string>{"good.pgd"});
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -331,6 +332,29 @@ TEST_F(CliFolderTest, DamagedPvaBlocksAreBrokenData) {
             "dravello: pko.dat/c.pgd: broken data in the pack\n");
   EXPECT_EQ(FilesIn(Path("x")), (std::vector<std::string>{"d.pgd"}));
   EXPECT_EQ(ReadFileBytes(Path("x/d.pgd")), data);
+}
+
+// A sparse file of 4 KB on disk whose head counts 2^24 entries over 400 MB
+// of zeros: broken, found by the first record before room for 2^24 records
+// (940 MB) is taken, under an address-space limit that leaves room for the
+// file and not for those records.
+TEST_F(CliFolderTest, HugeEntryCountOverASparseFileIsBroken) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory alone is more than the limit";
+#endif
+  const uint64_t size = kPackHeadSize + (uint64_t(kPackEntrySize) << 24);
+  Put("sparse.par", Bytes{'C', 'R', 'A', 'P', 0, 0, 0, 1});
+  ASSERT_EQ(truncate(Path("sparse.par").c_str(), static_cast<off_t>(size)), 0);
+  const std::string limited = "ulimit -v 786432 && exec \"$0\" \"$@\"";
+  const std::vector<std::vector<std::string>> commands = {
+      {"info", "sparse.par"}, {"convert", "sparse.par", "-o", "out"}, {"extract", "sparse.par", "-o", "out"}};
+  for (const std::vector<std::string>& command : commands) {
+    CliRun run = RunCommand(Args({"sh", "-c", limited, DRAVELLO_CLI}, command), folder);
+    EXPECT_EQ(run.status, 1) << command[0];
+    EXPECT_EQ(run.err, "dravello: sparse.par: broken pack: its entry table does not fit the file\n")
+        << command[0];
+  }
+  EXPECT_FALSE(FileExists(Path("out")));
 }
 
 TEST_F(CliFolderTest, WhatIsNoPackIsSaidSo) {

@@ -220,6 +220,45 @@ TEST_F(PackDamageTest, HugeDeclaredSizesAreRefusedBeforeAnyAllocation) {
   }
 }
 
+// A sparse file: its head, and zeros up to `size`, which cost nothing.
+struct SparsePack {
+  uint8_t head[kPackHeadSize];
+  uint64_t size;
+};
+
+uint64_t ReadSparse(void* context, uint64_t offset, void* destination, uint64_t count) {
+  const SparsePack* pack = static_cast<const SparsePack*>(context);
+  uint8_t* out = static_cast<uint8_t*>(destination);
+  for (uint64_t i = 0; i < count; ++i) out[i] = offset + i < kPackHeadSize ? pack->head[offset + i] : 0;
+  return count;
+}
+
+// The room for a table's records is taken only once every record has been
+// read, in pieces, and found sane: with every allocation failing, a count
+// of 2^24 over a sparse file's zeros (400 MB that would ask 56 bytes a
+// record) and a long table whose last record is broken are broken data,
+// not a lack of memory.
+TEST_F(PackDamageTest, TableRoomOnlyForRecordsThatAreThere) {
+  SparsePack sparse = {{'C', 'R', 'A', 'P', 0, 0, 0, 1}, kPackHeadSize + (uint64_t(kPackEntrySize) << 24)};
+  const PackSource source = {&sparse, sparse.size, ReadSparse, nullptr};
+  std::vector<PackFileSpec> files;
+  for (int i = 0; i < 1000; ++i)
+    files.push_back({"e" + std::to_string(i), Bytes(1, static_cast<uint8_t>(i))});
+  PackImage image = MakePackImage(PackFpk, files);
+  image.records[999].size = 0xFFFF;
+  const Bytes longTable = WritePack(image);
+  PlatformFailAllocationsAfter(0);
+  PackTable table;
+  EXPECT_EQ(ReadWholeTable(source, &table), kPackBroken);
+  EXPECT_EQ(ReadWholeTable(MemoryPackSource(longTable.data(), longTable.size()), &table), kPackBroken);
+  PlatformFailAllocationsAfter(-1);
+  image.records[999].size = 1;
+  const Bytes good = WritePack(image);
+  ASSERT_EQ(ReadWholeTable(MemoryPackSource(good.data(), good.size()), &table), kPackOk);
+  EXPECT_EQ(table.count, 1000u);
+  FreeWholeTable(&table);
+}
+
 TEST_F(PackDamageTest, UnknownMethodIsListedUnderItsName) {
   Bytes pack = Spoiled(PackPar, PackStored, [](PackImage& p) { p.records[1].name[15] = 0x90; });
   PackSource source = MemoryPackSource(pack.data(), pack.size());

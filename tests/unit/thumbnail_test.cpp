@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -197,8 +198,10 @@ uint64_t ReadFake(void* context, uint64_t offset, void* destination, uint64_t co
   FakeFile& file = *static_cast<FakeFile*>(context);
   if (offset >= file.readable) return 0;
   const uint64_t n = count < file.readable - offset ? count : file.readable - offset;
-  for (uint64_t i = 0; i < n; ++i)
-    static_cast<uint8_t*>(destination)[i] = offset + i < file.head.size() ? file.head[offset + i] : 0;
+  uint8_t* out = static_cast<uint8_t*>(destination);
+  const uint64_t fromHead = offset >= file.head.size() ? 0 : std::min<uint64_t>(n, file.head.size() - offset);
+  if (fromHead > 0) memcpy(out, file.head.data() + offset, fromHead);
+  memset(out + fromHead, 0, n - fromHead);
   file.given += n;
   return n;
 }
@@ -290,6 +293,17 @@ TEST_F(ThumbnailTest, RefusesWhatIsNoPictureForAThumbnail) {
   Bytes oddWidth = good;
   oddWidth[10] = 12;
   const Bytes icon = PictureFileBytes(PatternPicture("icon", Icon, 2, false, 32, 32));
+  // Headers alone, declaring pictures whose pixel data are missing.
+  const Bytes hostile = {0x50, 0x4d, 0x42, 0x50, 0x14, 0x00, 0x00, 0x00, 0x02, 0x01,
+                         0xf8, 0x7f, 0xff, 0x7f, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00};
+  PgdFields headerOnly;
+  headerOnly.width = 4096;
+  headerOnly.height = 4096;
+  headerOnly.fileSize = 20;
+  PgdFields halfThere = headerOnly;
+  halfThere.width = 64;
+  halfThere.height = 64;
+  halfThere.fileSize = 20 + 64 * 64 / 4 / 2;
   struct Case {
     const char* label;
     Bytes bytes;
@@ -298,6 +312,11 @@ TEST_F(ThumbnailTest, RefusesWhatIsNoPictureForAThumbnail) {
     int result;
   };
   const Case cases[] = {
+      {"20 bytes declaring 32760 x 32767 pixels", hostile, "a.pgd", 128, kThumbnailTooLarge},
+      {"20 bytes declaring 4096 x 4096 pixels", BuildPgdBytes(headerOnly, {}), "a.pgd", 128,
+       kThumbnailDamaged},
+      {"half of its pixel data", BuildPgdBytes(halfThere, Bytes(64 * 64 / 4 / 2, 0x1b)), "a.pgd", 128,
+       kThumbnailOk},
       {"a PGD whose size field is wrong", wrongSize, "a.pgd", 128, kThumbnailDamaged},
       {"a PGD of width 12", oddWidth, "a.pgd", 128, kThumbnailNotRecognised},
       {"an icon's bytes named as a PGD", icon, "icon.pgd", 128, kThumbnailNotRecognised},
@@ -333,6 +352,87 @@ TEST_F(ThumbnailTest, HugeAndShortSources) {
   FakeFile cut = {small, 10, 0};
   EXPECT_EQ(MakeFrom(PackSource{&cut, small.size(), ReadFake, nullptr}, "c.pgd", 8).result,
             kThumbnailCannotRead);
+}
+
+// A pack whose `entries` records all name the one entry `data` makes by
+// `method`, each claiming `storedSize` stored bytes: the entry's own bytes,
+// then zeros, as a sparse file of a few KB holds them. *packSize is the
+// size it declares.
+Bytes PackNamingOneEntry(PackKind kind, const Bytes& data, PackMethod method, int entries,
+                         uint32_t storedSize, uint64_t* packSize) {
+  PackImage image = MakePackImage(kind, {{"title.pgd", data, method}});
+  for (int i = 1; i < entries; ++i) {
+    image.records.push_back(image.records[0]);
+    image.payloads.push_back({});
+  }
+  PlacePackEntries(image);
+  for (PackRecordFields& record : image.records) {
+    record.offset = image.records[0].offset;
+    record.size = storedSize;
+  }
+  *packSize = image.records[0].offset + uint64_t(storedSize);
+  return WritePack(image);
+}
+
+// Packs that claim gigabytes hold a few KB: the thumbnail costs what the
+// picture needs, not what the table claims. Each entry is read no further
+// than a picture of its declared size can reach (twice its size and a few
+// KB), and an entry that is no picture only as far as its head.
+TEST_F(ThumbnailTest, HostilePacksCostWhatAPictureNeeds) {
+  const TestPicture title = PatternPicture("title", Pgd, 2, true, 128, 88, 3);
+  const Bytes titleBytes = PictureFileBytes(title);
+  const Made lone = Make(titleBytes, "title.pgd", 128);
+  ASSERT_EQ(lone.result, kThumbnailOk);
+  // Long enough for its stream to be read in two steps: its head, then all.
+  const Bytes fieldBytes = PictureFileBytes(PatternPicture("field", Pgd, 2, false, 1024, 1024, 5));
+  const Made loneField = Make(fieldBytes, "field.pgd", 128);
+  ASSERT_EQ(loneField.result, kThumbnailOk);
+  const Bytes text(4u << 20, 'a');  // compresses to a few KB
+  const uint32_t gigabyte = 1u << 30;
+  struct Case {
+    const char* label;
+    PackKind kind;
+    const Bytes* data;
+    PackMethod method;
+    int entries;
+    uint32_t storedSize;
+    int result;
+    uint64_t mostRead;  // bytes the source may give
+    const Made* expected;
+  };
+  const Case cases[] = {
+      {"a large picture's zlib stream in an entry of 4 GiB", PackPar, &fieldBytes, PackZlib, 1, 0xFFFFFF00u,
+       kThumbnailOk, 3 * fieldBytes.size(), &loneField},
+      {"a picture's zlib stream in an entry of 4 GiB", PackPar, &titleBytes, PackZlib, 1, 0xFFFFFF00u,
+       kThumbnailOk, 2 * titleBytes.size() + 8192, &lone},
+      {"a picture's LZSS stream in an entry of 4 GiB", PackFpk, &titleBytes, PackLzss, 1, 0xFFFFFF00u,
+       kThumbnailOk, 2 * titleBytes.size() + 8192, &lone},
+      {"a PVA block of 4 GiB", PackPva, &titleBytes, PackPvaBlock, 1, 0xFFFFFF00u, kThumbnailDamaged, 8192,
+       nullptr},
+      {"32 entries of 1 GiB on the same text", PackPar, &text, PackZlib, 32, gigabyte, kThumbnailNoPicture,
+       32 * 200000, nullptr},
+      {"32 stored entries of 1 GiB", PackFpk, &titleBytes, PackStored, 32, gigabyte, kThumbnailNoPicture,
+       4096, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    uint64_t packSize = 0;
+    const Bytes head = PackNamingOneEntry(c.kind, *c.data, c.method, c.entries, c.storedSize, &packSize);
+    FakeFile file = {head, packSize, 0};
+    const Made made = MakeFrom(PackSource{&file, packSize, ReadFake, nullptr}, "game.par", 128);
+    EXPECT_EQ(made.result, c.result);
+    EXPECT_LE(file.given, c.mostRead);
+    if (c.expected != nullptr) {
+      EXPECT_TRUE(made.pixels == c.expected->pixels);
+    }
+  }
+  // A table of 2^24 entries in a file of holes: room for the first ones.
+  const Bytes head = {'K', 'A', 'P', 'F', 0, 0, 0, 1};
+  FakeFile holes = {head, 8 + 24u * (1u << 24), 0};
+  EXPECT_EQ(MakeFrom(PackSource{&holes, holes.readable, ReadFake, nullptr}, "game.fpk", 128).result,
+            kThumbnailDamaged);
+  EXPECT_LE(PlatformLastBufferSize(), 65536 * sizeof(PackEntry));
+  EXPECT_LE(holes.given, 65536u * 24);
 }
 
 TEST_F(ThumbnailTest, FailedAllocationsLeaveNothing) {

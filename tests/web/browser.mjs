@@ -30,24 +30,37 @@ export async function openBrowser(options = {}) {
     env: browserEnvironment(),
   });
   const requests = [];
-  const context = await browser.newContext({
+  const session = { browser, url, requests };
+  session.context = await openContext(session, options);
+  session.close = async () => {
+    await browser.close();
+    await new Promise((resolve) => server.close(resolve));
+  };
+  return session;
+}
+
+// Another browser context of the session's browser, with its own storage:
+// `options` as openBrowser takes them, and `mobile` for a phone's emulation
+// (a touch screen, a layout viewport that follows the page's width, and
+// three device pixels a CSS pixel). Its requests are logged and held to
+// 127.0.0.1 as the session's are.
+export async function openContext(session, options = {}) {
+  const context = await session.browser.newContext({
     acceptDownloads: true,
     locale: options.locale ?? 'en-GB',
     viewport: options.viewport ?? { width: 1280, height: 900 },
-    deviceScaleFactor: options.deviceScaleFactor ?? 1,
+    deviceScaleFactor: options.deviceScaleFactor ?? (options.mobile ? 3 : 1),
+    isMobile: Boolean(options.mobile),
+    hasTouch: Boolean(options.mobile),
     colorScheme: options.colorScheme ?? 'light',
   });
   await context.route('**/*', (route) => {
     const requested = route.request().url();
-    requests.push(requested);
-    if (requested.startsWith(url)) route.continue();
+    session.requests.push(requested);
+    if (requested.startsWith(session.url)) route.continue();
     else route.abort('blockedbyclient');
   });
-  async function close() {
-    await browser.close();
-    await new Promise((resolve) => server.close(resolve));
-  }
-  return { browser, context, url, requests, close };
+  return context;
 }
 
 // Opens the page at `query` and waits for its first render.
@@ -100,10 +113,15 @@ export async function renderCount(page) {
 // Every gallery canvas: { name, output, width, height, rgba } with the RGBA
 // read back from the canvas. The gallery draws a canvas when it comes near
 // the screen: each one not drawn yet is scrolled to first.
-export async function galleryPixels(page) {
-  const canvases = await page.evaluate(async () => {
+export function galleryPixels(page) {
+  return canvasPixels(page, '#gallery canvas[data-name]');
+}
+
+// The same of every canvas that `selector` finds.
+export async function canvasPixels(page, selector) {
+  const canvases = await page.evaluate(async (found) => {
     const read = [];
-    for (const canvas of document.querySelectorAll('#gallery canvas[data-name]')) {
+    for (const canvas of document.querySelectorAll(found)) {
       if (!('drawn' in canvas.dataset)) {
         canvas.scrollIntoView({ block: 'center' });
         const until = performance.now() + 5000;
@@ -118,7 +136,7 @@ export async function galleryPixels(page) {
       read.push({ name: canvas.dataset.name, output: canvas.dataset.output, width: canvas.width, height: canvas.height, rgba: btoa(text) });
     }
     return read;
-  });
+  }, selector);
   return canvases.map((canvas) => ({ ...canvas, rgba: new Uint8ClampedArray(Buffer.from(canvas.rgba, 'base64')) }));
 }
 

@@ -62,8 +62,9 @@ std::vector<SamplePicture> DamagedFiles(const std::vector<SamplePicture>& pictur
   Bytes wrongSize = gradient;
   PutLittle(wrongSize, 4, static_cast<uint32_t>(wrongSize.size() + 100), 4);
 
-  // The size field agrees with the file, but the pixel data stop halfway.
-  Bytes truncated(gradient.begin(), gradient.begin() + gradient.size() / 2);
+  // The size field agrees with the file, but the pixel data stop a quarter
+  // short (a file with less than half of them is refused as damaged).
+  Bytes truncated(gradient.begin(), gradient.end() - (gradient.size() - 20) / 4);
   PutLittle(truncated, 4, static_cast<uint32_t>(truncated.size()), 4);
 
   // A PAR whose second entry's zlib stream is spoilt; the others still open.
@@ -88,7 +89,7 @@ std::vector<SamplePicture> DamagedFiles(const std::vector<SamplePicture>& pictur
   return {
       {"good.pgd", "a good picture among the damaged ones", gradient},
       {"wrong-size.pgd", "a PGD whose header's size is 100 bytes too large", wrongSize},
-      {"truncated.pgd", "a PGD cut off halfway through its pixel data", truncated},
+      {"truncated.pgd", "a PGD whose pixel data stop a quarter short", truncated},
       {"notes.txt", "no picture at all", TextBytes("Not a picture at all.\n")},
       {"empty.pgd", "an empty file", Bytes()},
       {"spoilt.par", "a PAR whose second entry's stream is spoilt", WritePack(image)},
@@ -193,14 +194,34 @@ Bytes PatternOfLevels(int width, int height, int every) {
   return levels;
 }
 
+// An 80 x 40 picture in colours, as a photograph or a drawing in colour is:
+// a band of greys at the top, every other pixel in a hue of the rainbow.
+ArtworkPixels ColourfulArtwork() {
+  ArtworkPixels art{80, 40, {}};
+  for (int y = 0; y < art.height; ++y) {
+    for (int x = 0; x < art.width; ++x) {
+      const uint8_t grey = static_cast<uint8_t>(x * 255 / 79);
+      const uint8_t rise = static_cast<uint8_t>(x * 3 % 256);
+      const uint8_t fall = static_cast<uint8_t>(255 - rise);
+      const Rgba hues[3] = {{255, rise, 0, 255}, {fall, 255, rise, 255}, {0, fall, 255, 255}};
+      art.pixels.push_back(y < 4 ? Rgba{grey, grey, grey, 255} : hues[(x + y) % 3]);
+    }
+  }
+  return art;
+}
+
 // Artwork for encode: pictures each kind can be made of (8 high for a
 // sprite, 32 x 32 for an icon), with and without transparency; a width that
-// is no multiple of 8; greys between the levels; two files of one stem; a
-// Japanese name; damaged and unknown files.
+// is no multiple of 8; greys between the levels; pictures in colours; two
+// files of one stem; a Japanese name; damaged and unknown files.
 std::vector<SamplePicture> ArtworkFiles() {
   ArtworkPixels between = ArtworkOfLevels(16, 8, PatternOfLevels(16, 8, 0), kArtClear);
   between.pixels[20] = Rgba{100, 100, 100, 255};
   between.pixels[70] = Rgba{200, 200, 200, 255};
+  // Two colours that are not greys, as a sketch marked in red and blue.
+  ArtworkPixels marked = ArtworkOfLevels(16, 8, PatternOfLevels(16, 8, 0), kArtClear);
+  for (const int at : {3, 40, 41, 90}) marked.pixels[at] = Rgba{255, 0, 0, 255};
+  for (const int at : {100, 127}) marked.pixels[at] = Rgba{0, 0, 255, 255};
   Bytes cut = MakeArtworkFile(ArtworkOfLevels(64, 8, PatternOfLevels(64, 8, 0), kArtClear), kPngRgb);
   cut.resize(cut.size() - 40);
   Bytes badBmp = MakeArtworkFile(ArtworkOfLevels(16, 8, PatternOfLevels(16, 8, 0), kArtClear), kBmp24);
@@ -218,6 +239,8 @@ std::vector<SamplePicture> ArtworkFiles() {
       {"odd.png", "12 x 8 greys", art(12, 8, 0, kArtClear, kPngRgb)},
       {"odd-clear.png", "12 x 8 with transparent pixels", art(12, 8, 4, kArtClear, kPngRgba)},
       {"between.png", "16 x 8 with two greys between the levels", MakeArtworkFile(between, kPngRgb)},
+      {"marked.png", "16 x 8 greys with four red and two blue pixels", MakeArtworkFile(marked, kPngRgb)},
+      {"colours.png", "80 x 40 in colours, greys at the top", MakeArtworkFile(ColourfulArtwork(), kPngRgb)},
       {"\xE7\x94\xBB\xE5\x83\x8F.png", "a Japanese name", art(16, 8, 0, kArtClear, kPngPalette2)},
       {"cut.png", "a PNG cut short", cut},
       {"bad.bmp", "a BMP of 7 bits a pixel", badBmp},

@@ -5,6 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { before, test } from 'node:test';
 
+import { claimingEntry, hostilePgd, packOf, pgdWithData } from './hostile.mjs';
 import {
   convertWithConverter, decodeBmp, defaultSettings, firstDifference, outputStem, sampleFiles, testPaths,
 } from './reference.mjs';
@@ -98,15 +99,45 @@ test('damaged and unknown files are told apart, and a huge header takes no memor
   assert.equal(describe('wrong-size.pgd').result, PictureResult.sizeMismatch);
   assert.equal(describe('notes.txt').result, PictureResult.notRecognised);
   assert.equal(dravello.readPack(held(fs.readFileSync(path.join(folder, 'notes.txt')))).result, PackResult.notAPack);
-  assert.equal(describe('truncated.pgd').missingBytes, 1418);
+  // A quarter of its data missing, it shows with them as 0.
+  const truncated = describe('truncated.pgd');
+  assert.deepEqual([truncated.result, truncated.missingBytes], [PictureResult.ok, 704]);
   const heapBefore = dravello.module.HEAPU8.length;
   const huge = describe('../huge.pgd');
-  assert.deepEqual([huge.result, huge.width, huge.height], [PictureResult.ok, 32760, 32767]);
+  assert.deepEqual([huge.result, huge.width, huge.height], [PictureResult.dataCutShort, 32760, 32767]);
   assert.equal(huge.missingBytes, 32760 * 32767 / 4 - 64);
   assert.equal(dravello.module.HEAPU8.length, heapBefore);
 
   const spoilt = dravello.readPack(held(fs.readFileSync(path.join(folder, 'spoilt.par'))));
   assert.deepEqual(spoilt.entries.map((entry) => entry.result), [0, PackResult.broken, 0, 0, 0]);
+});
+
+test('a picture with less than half of its pixel data is damaged, and a pack entry claiming more than a picture is not decoded', () => {
+  const heapBefore = dravello.module.HEAPU8.length;
+  // [what, the file, the result, whether it converts]
+  const cases = [
+    ['the 20-byte PGD declaring 32760 x 32767 pixels', hostilePgd, PictureResult.dataCutShort],
+    ['half the data of a 16 x 8 picture', pgdWithData(2, 16, 8, 16), PictureResult.ok],
+    ['one byte less than half', pgdWithData(2, 16, 8, 15), PictureResult.dataCutShort],
+  ];
+  for (const [what, file, result] of cases) {
+    const bytes = held(file);
+    const description = dravello.describe(bytes);
+    assert.equal(description.result, result, what);
+    // Nothing converts a damaged picture, whatever asks.
+    assert.equal(dravello.rgba(bytes, description, defaultSettings) !== null, result === PictureResult.ok, what);
+    dravello.release(description.block);
+    dravello.release(bytes);
+  }
+  const claims = held(packOf('CRAP', [
+    { name: 'hostile.pgd', method: 0, data: hostilePgd },
+    { name: 'big.pgd', method: 0xc0, data: claimingEntry(26e6) },
+  ]));
+  const { result, entries } = dravello.readPack(claims);
+  assert.equal(result, PackResult.ok);
+  assert.deepEqual(entries.map((entry) => [entry.name, entry.result]), [['hostile.pgd', PackResult.ok], ['big.pgd', PackResult.outOfMemory]]);
+  assert.equal(dravello.describe(entries[0].held).result, PictureResult.dataCutShort);
+  assert.equal(dravello.module.HEAPU8.length, heapBefore, 'no room was taken');
 });
 
 test('inversion swaps the levels and the transparent colour is the one asked for', () => {

@@ -10,8 +10,13 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { dropFiles, fileChoosers, galleryPixels, openBrowser, openPage, renderCount, waitForRender } from './browser.mjs';
-import { decodeBmp, defaultSettings, firstDifference, runConverter, sampleFiles, testPaths } from './reference.mjs';
+import {
+  canvasPixels, dropFiles, fileChoosers, galleryPixels, openBrowser, openContext, openPage, renderCount, waitForRender,
+} from './browser.mjs';
+import { claimingEntry, hostilePgd, packOf, pgdWithData } from './hostile.mjs';
+import {
+  convertWithConverter, decodeBmp, defaultSettings, firstDifference, outputStem, runConverter, sampleFiles, testPaths,
+} from './reference.mjs';
 
 const paths = testPaths();
 const samples = sampleFiles(paths);
@@ -55,10 +60,12 @@ const withoutExtension = (name) => name.replace(/\.[^./]*$/, '');
 // `dravello convert -r INPUTS -o OUT/` with the same settings: the same
 // problems in the same words (beyond them the converter reports only what
 // the page counts as switched off), the same pictures under the same output
-// names with the same pixels, and a ZIP of the converter's PNG files.
+// names with the same pixels, and a ZIP of the converter's PNG files (the
+// checkerboard only shows transparent pixels: the files are the same with
+// it on or off).
 async function assertPageIsConverter(page, inputs, settings, title = '') {
   const bmp = runConverter(paths.converter, inputs, settings, 'bmp');
-  const png = runConverter(paths.converter, inputs, settings, 'png');
+  const png = runConverter(paths.converter, inputs, { ...settings, checkerboard: false }, 'png');
 
   const problems = await listed(page, '#problems li');
   const switchedOff = await page.$$eval('#switched-off-list li', (items) => items.map((item) => item.dataset.name));
@@ -137,6 +144,30 @@ test('settings given in the address apply to the first picture opened, and stay 
   await page.close();
 });
 
+test('the address takes the usual spellings of on and off, and the link the page makes carries every setting', async () => {
+  const context = await openContext(session);
+  const cases = [
+    // [query, then icons, sprites, invert, checkerboard, the colour]
+    ['?icons=true&sprites=yes&invert=off&checkerboard=ON&transparent=ff00ff', true, true, false, true, 'ff00ff'],
+    ['?icons=False&sprites=no&invert=on&checkerboard=0&transparent=%2300FF00', false, false, true, false, '00ff00'],
+    ['?icons&sprites=1&invert=FALSE&checkerboard=Yes', true, true, false, true, '00ff00'],
+    // A spelling of neither leaves the setting as the browser keeps it.
+    ['?icons=maybe&sprites=2&invert=&checkerboard=nein&transparent=green', true, true, true, true, '00ff00'],
+  ];
+  for (const [query, icons, sprites, invert, checkerboard, colour] of cases) {
+    const { page, errors } = await openPage({ ...session, context }, query);
+    const shown = await page.evaluate(() => ['icons', 'sprites', 'invert', 'checkerboard'].map((id) => document.getElementById(id).checked));
+    assert.deepEqual(shown, [icons, sprites, invert, checkerboard], query);
+    assert.equal(await page.$eval('#transparent-code', (code) => code.textContent), `#${colour}`, query);
+    const link = new URL(page.url()).searchParams;
+    assert.deepEqual(['icons', 'sprites', 'invert', 'checkerboard', 'transparent'].map((name) => link.get(name)),
+      [icons, sprites, invert, checkerboard].map((on) => (on ? '1' : '0')).concat(colour), `${query}: the link`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
+  await context.close();
+});
+
 test('damaged files dropped land in the problems list in the converter\'s words, and the rest opens', async () => {
   const { page, errors } = await openPage(session, defaultQuery);
   const renders = await renderCount(page);
@@ -145,8 +176,9 @@ test('damaged files dropped land in the problems list in the converter\'s words,
   assert.deepEqual(await listed(page, '#problems li'), [
     'cut.fpk: broken pack: its entry table does not fit the file',
     'empty.pgd: not a P/ECE picture',
-    // The converter, with the memory of a whole machine, converts it.
-    'huge.pgd: too large: out of memory',
+    // Its header declares 32760 x 32767 pixels over 64 bytes of data; the
+    // converter, whose contract is missing bytes as 0, converts it.
+    'huge.pgd: damaged: the pixel data is cut short',
     'notes.txt: not a P/ECE picture',
     'sounds.fpk: holds no P/ECE pictures',
     'spoilt.par/masked.pgd: broken data in the pack',
@@ -156,12 +188,43 @@ test('damaged files dropped land in the problems list in the converter\'s words,
   // An icon that is only switched off is no problem.
   assert.deepEqual(await page.$$eval('#switched-off-list li', (items) => items.map((item) => item.dataset.name)),
     ['icons.par/face.pid', 'kamyu.pid', 'spoilt.par/icon.pid', 'spoilt.par/sprite.psp']);
+  // A pack that holds no picture is a problem and no group of the gallery.
+  assert.ok(!(await listed(page, '#gallery .group h2')).includes('sounds.fpk'));
   // A PGD whose data end early shows, the missing bytes as 0, as the
   // converter writes it.
   assert.ok(await page.$('#gallery canvas[data-name="truncated.pgd"]'));
   // No memory was taken for the huge picture's declared size.
   const memory = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
   assert.ok(memory < 200e6, `the page holds ${memory} bytes`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a picture with less than half of its pixel data, and a pack entry claiming more than a picture, cost nothing', async () => {
+  const { page, errors } = await openPage(session, defaultQuery);
+  const file = (name, buffer) => ({ name, mimeType: 'application/octet-stream', buffer });
+  const claims = packOf('CRAP', [
+    { name: 'hostile.pgd', method: 0, data: hostilePgd },
+    { name: 'big.pgd', method: 0xc0, data: claimingEntry(26e6) },
+    { name: 'mono.pgd', method: 0, data: fs.readFileSync(path.join(paths.samples, 'samples/mono.pgd')) },
+  ]);
+  await chooseFiles(page, '#files', [
+    file('hostile.pgd', hostilePgd),
+    file('half.pgd', pgdWithData(2, 16, 8, 16)),
+    file('short.pgd', pgdWithData(2, 16, 8, 15)),
+    file('claims.par', claims),
+    // More pixels than the page draws (8200 x 8200 at 1 bit), half of them there.
+    file('wide.pgd', pgdWithData(1, 8200, 8200, 8200 * 8200 / 16)),
+  ]);
+  assert.deepEqual(await listed(page, '#problems li'), [
+    'claims.par/big.pgd: too large: out of memory',
+    'claims.par/hostile.pgd: damaged: the pixel data is cut short',
+    'hostile.pgd: damaged: the pixel data is cut short',
+    'short.pgd: damaged: the pixel data is cut short',
+    'wide.pgd: too large: out of memory',
+  ]);
+  assert.deepEqual(await page.$$eval('#gallery canvas[data-name]', (canvases) => canvases.map((canvas) => canvas.dataset.name)),
+    ['half.pgd', 'claims.par/mono.pgd']);
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -173,7 +236,40 @@ test('files chosen again open once, and names sort naturally', async () => {
   await chooseFiles(page, '#files', files.slice(0, 2));
   assert.deepEqual(await page.$$eval('#gallery canvas[data-name]', (canvases) => canvases.map((canvas) => canvas.dataset.name)),
     ['_7.pgd', '_69.pgd', 'deep.pgd']);
-  assert.match(await page.$eval('#status', (status) => status.textContent), /\(2 already open\)/);
+  assert.match(await page.$eval('#status', (status) => status.textContent), /^3 files open: 3 pictures \(2 of those chosen were open already\)$/);
+  await page.close();
+});
+
+test('the status line tells what is open as the settings stand, the files of a folder left out counted; the focus stays in reach', async () => {
+  const { page, errors } = await openPage(session, defaultQuery);
+  const click = (selector) => async () => {
+    const renders = await renderCount(page);
+    await page.click(selector);
+    await waitForRender(page, renders);
+  };
+  const leftOut = ' (2 files of the folders left out: neither pictures nor packs)';
+  const steps = [
+    // [title, what the user does, the status line after it, the focus after it]
+    ['a folder chosen', () => chooseFiles(page, '#folder', folder), `6 files open: 4 pictures, 1 did not open${leftOut}`, null],
+    ['icons switched on', click('#icons'), `6 files open: 5 pictures, 1 did not open${leftOut}`, null],
+    ['the folder chosen again', () => chooseFiles(page, '#folder', folder),
+      `6 files open: 5 pictures, 1 did not open${leftOut} (8 of those chosen were open already)`, null],
+    // The sprite switched off comes in, and the focus goes to it.
+    ['"Show them"', click('#show-switched-off'), `6 files open: 6 pictures, 1 did not open${leftOut}`, 'tile folder/game.dat/hero.psp'],
+    ['"Close all"', click('#clear'), 'Closed everything.', 'choose-files'],
+  ];
+  for (const [title, act, status, focus] of steps) {
+    await act();
+    assert.equal(await page.$eval('#status', (element) => element.textContent), status, title);
+    if (focus) {
+      const focused = await page.evaluate(() => {
+        const active = document.activeElement;
+        return active.classList.contains('tile') ? `tile ${active.querySelector('canvas').dataset.name}` : active.id;
+      });
+      assert.equal(focused, focus, `${title}: the focus`);
+    }
+  }
+  assert.deepEqual(errors, []);
   await page.close();
 });
 
@@ -187,9 +283,14 @@ async function whereThingsAre(page) {
     };
     const view = document.querySelector('[data-role="view"]');
     const selected = document.querySelector('#gallery .tile.selected');
+    const whole = (element) => {
+      const box = element.getBoundingClientRect();
+      return box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight && box.right <= innerWidth;
+    };
     return {
       viewShown: !view.hidden,
-      viewInSight: inSight(view) && inSight(view.querySelector('canvas[data-name]')),
+      // Its foot (the note of the keys) too.
+      viewInSight: inSight(view) && inSight(view.querySelector('canvas[data-name]')) && whole(view.querySelector('.note')),
       viewOf: view.hidden ? null : view.querySelector('canvas[data-name]')?.dataset.name,
       selected: selected?.querySelector('canvas').dataset.name,
       tileInSight: inSight(selected),
@@ -199,9 +300,9 @@ async function whereThingsAre(page) {
   });
 }
 
-for (const [title, viewport] of [['a wide screen', { width: 1280, height: 700 }], ['a phone', { width: 390, height: 760 }]]) {
+for (const [title, viewport, mobile] of [['a wide screen', { width: 1280, height: 700 }, false], ['a phone', { width: 390, height: 760 }, true]]) {
   test(`on ${title} the keyboard alone chooses files and walks the pictures, the view in sight`, async () => {
-    const own = await openBrowser({ viewport });
+    const own = await openBrowser({ viewport, mobile });
     try {
       const { page, errors } = await openPage(own, defaultQuery);
       const choosers = fileChoosers(page);
@@ -296,7 +397,7 @@ test('at 8x every edge of a picture can be scrolled to, and a long sprite\'s thu
 });
 
 test('on a phone the pictures come before the problems and the settings', async () => {
-  const phone = await openBrowser({ viewport: { width: 390, height: 760 } });
+  const phone = await openBrowser({ viewport: { width: 390, height: 760 }, mobile: true });
   try {
     const { page } = await openPage(phone, defaultQuery);
     await chooseFiles(page, '#files', [...samples, ...damaged]);
@@ -311,14 +412,83 @@ test('on a phone the pictures come before the problems and the settings', async 
   }
 });
 
+// Phones, emulated as such (a touch screen, three device pixels a CSS pixel,
+// a layout viewport that grows with anything wider than the screen), in both
+// languages: with pictures, a hundred problems and the encoder's results
+// on it the page is no wider than the screen and the problems leave the rest
+// in reach; the full-window view and its buttons are on the screen at "Fit";
+// Back closes the view and the page stays as it was.
+for (const [language, locale] of [['en', 'en-GB'], ['ja', 'ja-JP']]) {
+  test(`phones 360, 390 and 430 px wide, in ${language}: the page fits the screen, and Back closes the view`, async (t) => {
+    const junkFolder = fs.mkdtempSync(path.join(paths.samples, 'junk-'));
+    t.after(() => fs.rmSync(junkFolder, { recursive: true, force: true }));
+    const junk = Array.from({ length: 100 }, (_, index) => {
+      const file = path.join(junkFolder, `unreadable-${String(index).padStart(3, '0')}.pgd`);
+      fs.writeFileSync(file, 'no picture');
+      return file;
+    });
+    const artwork = fs.readdirSync(path.join(paths.samples, 'artwork')).map((name) => path.join(paths.samples, 'artwork', name));
+    for (const width of [360, 390, 430]) {
+      const at = `${width} px, ${language}`;
+      const context = await openContext(session, { mobile: true, viewport: { width, height: 780 }, locale });
+      const { page, errors } = await openPage({ ...session, context }, defaultQuery);
+      assert.equal(await page.evaluate(() => document.documentElement.lang), language, at);
+      await chooseFiles(page, '#files', [...samples, ...damaged, ...junk]);
+      await page.setInputFiles('input[type=file][data-action="encode"]', artwork);
+      await page.waitForFunction(() => Number(document.body.dataset.encodes ?? 0) > 0);
+      const layout = await page.evaluate(() => ({
+        scrollWidth: document.documentElement.scrollWidth,
+        innerWidth,
+        innerHeight,
+        problems: document.getElementById('problems-box').getBoundingClientRect().height,
+        problemsReachable: document.getElementById('problems').tabIndex === 0,
+      }));
+      assert.equal(layout.innerWidth, width, `${at}: the layout is the screen's width`);
+      assert.ok(layout.scrollWidth <= width, `${at}: the page is ${layout.scrollWidth} px wide`);
+      assert.ok(layout.problems < 0.6 * layout.innerHeight, `${at}: the problems take ${layout.problems} px`);
+      assert.ok(layout.problemsReachable, `${at}: the problems scroll from the keyboard`);
+
+      const pictures = await page.$$eval('#gallery canvas[data-name]', (canvases) => canvases.length);
+      const address = page.url();
+      await page.tap('#gallery .tile');
+      await page.waitForFunction(() => !document.querySelector('[data-role="view"]').hidden);
+      assert.equal(await page.$eval('#zoom', (zoom) => zoom.value), 'fit');
+      const outside = await page.evaluate(() => {
+        const screen = visualViewport;
+        return ['#previous', '#next', '#zoom', '#download-png', '#close-view', '#large', '[data-role="view"]'].filter((selector) => {
+          const box = document.querySelector(selector).getBoundingClientRect();
+          return box.width === 0 || box.left < screen.offsetLeft || box.top < screen.offsetTop ||
+            box.right > screen.offsetLeft + screen.width + 0.5 || box.bottom > screen.offsetTop + screen.height + 0.5;
+        });
+      });
+      assert.deepEqual(outside, [], `${at}: beyond the screen at "Fit"`);
+
+      await page.evaluate(() => history.back());
+      await page.waitForFunction(() => document.querySelector('[data-role="view"]').hidden);
+      assert.equal(page.url(), address, `${at}: Back stays on the page`);
+      assert.equal(await page.$$eval('#gallery canvas[data-name]', (canvases) => canvases.length), pictures, `${at}: all still open`);
+      // Closed by its button, the view leaves no entry of its own behind.
+      await page.tap('#gallery .tile');
+      await page.waitForFunction(() => !document.querySelector('[data-role="view"]').hidden);
+      await page.tap('#close-view');
+      await page.waitForFunction(() => document.querySelector('[data-role="view"]').hidden && history.state?.view !== true);
+      assert.deepEqual(errors, [], at);
+      await context.close();
+    }
+  });
+}
+
 test('the page speaks Japanese to a Japanese browser, the converter\'s reasons translated', async () => {
   const japanese = await openBrowser({ locale: 'ja-JP' });
   try {
     const { page } = await openPage(japanese);
-    await chooseFiles(page, '#files', [path.join(damagedFolder, 'wrong-size.pgd'), path.join(damagedFolder, 'cut.fpk')]);
+    const file = (name, buffer) => ({ name, mimeType: 'application/octet-stream', buffer });
+    await chooseFiles(page, '#files', [...['wrong-size.pgd', 'cut.fpk'].map((name) => file(name, fs.readFileSync(path.join(damagedFolder, name)))),
+      file('hostile.pgd', hostilePgd)]);
     assert.equal(await page.evaluate(() => document.documentElement.lang), 'ja');
     assert.deepEqual(await listed(page, '#problems li'), [
       'cut.fpk: 壊れたパックです（エントリ表がファイルに収まりません）',
+      'hostile.pgd: 壊れています：画素のデータが途中で切れています',
       'wrong-size.pgd: P/ECE の画像ではありません',
     ]);
     await page.click('#language');
@@ -329,8 +499,10 @@ test('the page speaks Japanese to a Japanese browser, the converter\'s reasons t
   }
 });
 
-test('the PNG download is the converter\'s file under the converter\'s name', async () => {
-  const settings = { ...defaultSettings, icons: true, sprites: true, checkerboard: true };
+test('the PNG download is the converter\'s file under the converter\'s name, the checkerboard on or not', async () => {
+  // The checkerboard shows transparent pixels; the file keeps them in the
+  // transparent colour, as the converter writes them.
+  const settings = { ...defaultSettings, icons: true, sprites: true };
   const { page } = await openPage(session, '?icons=1&sprites=1&checkerboard=1&transparent=00ff00&invert=1');
   const files = ['kamyu.pgd', 'kamyu.pid'].map((name) => path.join(damagedFolder, name));
   await chooseFiles(page, '#files', files);
@@ -352,13 +524,13 @@ async function seriousFindings(page) {
     .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
 }
 
-for (const [title, viewport, colorScheme] of [
-  ['wide, light', { width: 1280, height: 900 }, 'light'],
-  ['wide, dark', { width: 1280, height: 900 }, 'dark'],
-  ['a phone\'s full view', { width: 390, height: 760 }, 'light'],
+for (const [title, viewport, colorScheme, mobile] of [
+  ['wide, light', { width: 1280, height: 900 }, 'light', false],
+  ['wide, dark', { width: 1280, height: 900 }, 'dark', false],
+  ['a phone\'s full view', { width: 390, height: 760 }, 'light', true],
 ]) {
   test(`axe-core finds nothing serious: ${title}`, async () => {
-    const own = await openBrowser({ viewport, colorScheme });
+    const own = await openBrowser({ viewport, colorScheme, mobile });
     try {
       const { page } = await openPage(own, defaultQuery);
       assert.deepEqual(await seriousFindings(page), [], 'before anything is open');
@@ -382,10 +554,13 @@ test('once opened, the page opens and works without a network', async () => {
     await page.waitForFunction(() => document.body.dataset.state === 'ready', null, { timeout: 20000 });
     await chooseFiles(page, '#files', [path.join(paths.samples, 'samples/masked.pgd')]);
     assert.deepEqual(await page.$$eval('#gallery canvas[data-name]', (canvases) => canvases.map((canvas) => canvas.dataset.name)), ['masked.pgd']);
+    // The installed page opens the six file types of the one table of them
+    // (file_types/file_types.h), each by its MIME type and extension.
     const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
-    assert.deepEqual(Object.keys(manifest.file_handlers[0].accept).sort(), [
-      'application/x-pece-fpk', 'application/x-pece-par', 'application/x-pece-pva', 'image/x-pece-pgd', 'image/x-pece-pid', 'image/x-pece-psp',
-    ]);
+    const table = fs.readFileSync(path.join(paths.repo, 'file_types/file_types.h'), 'utf8');
+    const types = [...table.matchAll(/^\s*\{"(\.[a-z]+)", "([a-z]+\/[a-z.-]+)"/gm)].map(([, extension, mime]) => [mime, [extension]]);
+    assert.equal(types.length, 6);
+    assert.deepEqual(manifest.file_handlers[0].accept, Object.fromEntries(types));
   } finally {
     await own.close();
   }
@@ -405,6 +580,9 @@ function converterIn(folder, args) {
   const strip = (text) => text.replace(/^dravello: /, '');
   return { status: run.status, lines: written.map(strip), problems: written.filter((text) => text !== strip(text)).map(strip) };
 }
+
+// The page writes counts with the thousands separator.
+const grouped = (line) => line.replace(/\d{4,}(?= (bytes|pixels|entries)\b)/g, (digits) => Number(digits).toLocaleString('en'));
 
 // What the page offers in `container` after making something: the
 // links' names and the bytes their addresses hold, and the lines of text
@@ -453,7 +631,7 @@ test('a pack made in the page is the converter\'s, byte for byte, and so are its
     await page.fill('[name="output"]', output);
     await page.click('#make-pack');
     const made = await offered(page, '#pack-result');
-    assert.deepEqual(made.lines, reference.lines, `${title}: the words`);
+    assert.deepEqual(made.lines, reference.lines.map(grouped), `${title}: the words`);
     if (reference.status === 0) {
       assert.deepEqual(made.files.map((file) => file.name), [output], title);
       assert.ok(made.files[0].bytes.equals(fs.readFileSync(path.join(folder, output))), `${title}: the bytes`);
@@ -464,6 +642,48 @@ test('a pack made in the page is the converter\'s, byte for byte, and so are its
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('the pack\'s name is the name of a file saved, and files of one name are told apart on the pack\'s list', async (t) => {
+  const folder = fs.mkdtempSync(path.join(paths.samples, 'twins-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const twins = ['a', 'b'].map((sub, index) => {
+    fs.mkdirSync(path.join(folder, sub));
+    const file = path.join(folder, sub, 'kamyu.pgd');
+    fs.copyFileSync(path.join(paths.samples, 'samples', index === 0 ? 'mono.pgd' : 'gradient.pgd'), file);
+    return file;
+  });
+  const sizes = twins.map((file) => fs.statSync(file).size.toLocaleString('en'));
+  const { page, errors } = await openPage(session, defaultQuery);
+  await page.setInputFiles('input[type=file][data-action="pack"]', twins);
+  await page.waitForFunction(() => document.body.dataset.packFiles === '2');
+  assert.deepEqual(await listed(page, '#pack-list li'), [
+    `kamyu.pgd (${sizes[0]} bytes)`, `kamyu.pgd (${sizes[1]} bytes), the same name as no. 1: only one can be packed`,
+  ]);
+  await page.click('#clear-pack');
+  await page.setInputFiles('input[type=file][data-action="pack"]', twins.slice(0, 1));
+  await page.waitForFunction(() => document.body.dataset.packFiles === '1');
+  for (const [output, refusal] of [
+    ['.par', 'the pack\'s name needs a name before its .par or .fpk, not \'.par\' alone'],
+    ['games/title.fpk', 'the pack\'s name is the name of the file saved, without folders, not \'games/title.fpk\''],
+  ]) {
+    await page.fill('[name="output"]', output);
+    await page.click('#make-pack');
+    assert.deepEqual(await offered(page, '#pack-result'), { files: [], lines: [refusal] }, output);
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// The converter's words for encode's refusals and warnings as the page
+// words them: where the converter names its options, the page names its
+// own controls.
+const pageWording = [
+  ['(--pad widens it)', '("Widen to a multiple of 8" widens it)'],
+  ['without --strict', 'without "Refuse greys between the four levels"'],
+  ['--mask off leaves no mask plane', 'with the mask off there is no mask plane'],
+  ['--depth 2 keeps four levels', '"2 bits (4 levels)" keeps four levels'],
+];
+const inPageWords = (line) => grouped(pageWording.reduce((text, [from, to]) => text.replace(from, to), line));
 
 test('pictures made from artwork in the page are the converter\'s, byte for byte, with its refusals and warnings', async (t) => {
   const folder = path.join(paths.samples, 'artwork');
@@ -513,10 +733,19 @@ test('pictures made from artwork in the page are the converter\'s, byte for byte
     fs.rmSync(out, { recursive: true, force: true });
     const reference = converterIn(folder, ['encode', ...names, '-o', `${out}/`, ...options]);
     const made = await offered(page, '#encode-results');
-    assert.deepEqual(made.lines, reference.problems, `${title}: the refusals and warnings`);
+    assert.deepEqual(made.lines, reference.problems.map(inPageWords), `${title}: the refusals and warnings`);
     const written = fs.existsSync(out) ? fs.readdirSync(out).sort() : [];
     assert.deepEqual(made.files.map((file) => file.name).sort(), written, `${title}: the pictures made`);
     for (const file of made.files) assert.ok(file.bytes.equals(fs.readFileSync(path.join(out, file.name))), `${title}: ${file.name}`);
+    // Each picture made shows as the gallery would show its file.
+    const shown = await canvasPixels(page, '#encode-results canvas[data-name]');
+    assert.deepEqual(shown.map((canvas) => canvas.name).sort(), written, `${title}: the pictures shown`);
+    for (const canvas of shown) {
+      const bmp = convertWithConverter(paths.converter, path.join(out, canvas.name), { ...defaultSettings, icons: true, sprites: true, invert }, 'bmp');
+      const expected = decodeBmp(bmp.get(outputStem(canvas.name)), false);
+      assert.deepEqual([canvas.width, canvas.height], [expected.width, expected.height], `${title}: ${canvas.name} shown`);
+      assert.equal(firstDifference(canvas.rgba, expected.rgba), null, `${title}: ${canvas.name} shown`);
+    }
   }
   assert.deepEqual(errors, []);
   await page.close();

@@ -196,6 +196,24 @@ TEST_F(PackExtraction, ABelievableSizeBeyondTheAddressSpaceAnswersOutOfMemory) {
   EXPECT_TRUE(FilesInFolder(WideFromAnsi(out)).empty());
 }
 
+// A sparse file, 4 KB on disk, whose head counts 2^24 entries over 400 MB of
+// zeros: broken, found by its first record, before room for 2^24 records
+// (940 MB, past what a 32-bit host has) is asked for.
+TEST_F(PackExtraction, AHugeCountOverASparseFileIsBroken) {
+  const std::string path = Write("sparse.par", Bytes{'C', 'R', 'A', 'P', 0, 0, 0, 1});
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size;
+  size.QuadPart = kPackHeadSize + (LONGLONG(kPackEntrySize) << 24);
+  const bool sized = SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  CloseHandle(file);
+  ASSERT_TRUE(sized);
+  RecordList<HostArchiveRecord> list;
+  EXPECT_EQ(List(path, 0, &list), 3);
+  EXPECT_TRUE(list.records.empty());
+}
+
 TEST_F(PackExtraction, DamagedPacksAnswerWithoutCrashingOrWriting) {
   const Bytes data = PictureLikeBytes(3000, 6);
   const std::vector<PackFileSpec> par = {{"ok.pgd", RandomBytes(100, 1), PackStored},

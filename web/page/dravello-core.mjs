@@ -8,7 +8,7 @@ import createDravello from './dravello.mjs';
 
 // The core's result codes (formats/picture_decoder.h, packs/pack_reader.h),
 // and one of the bindings' own (web/dravello_web.h).
-export const PictureResult = { ok: 0, notRecognised: 1, sizeMismatch: 2, empty: 3, stopped: 4, badRows: 5, pngFailed: 100 };
+export const PictureResult = { ok: 0, notRecognised: 1, sizeMismatch: 2, empty: 3, stopped: 4, badRows: 5, pngFailed: 100, dataCutShort: 102 };
 export const PackResult = {
   ok: 0, notAPack: 1, broken: 2, unknownMethod: 3, cannotRead: 4, outOfMemory: 5, stopped: 6, blockTooSmall: 7,
   noSuchEntry: 101,
@@ -38,11 +38,21 @@ export const BmpResult = {
 export const encodeKinds = { pgd: 0, pid: 1, psp: 2 };
 export const masks = { auto: 0, on: 1, off: 2 };
 const encodeFlags = { invert: 4, pad: 16, strict: 32 };
-const artworkFields = ['read', 'bmpResult', 'refusal', 'encodeResult', 'kind', 'width', 'height', 'x', 'y', 'greys', 'greysX', 'greysY'];
+// notGrey: pixels made transparent because their colour is not grey;
+// notGreyColours: how many colours (5: more than 4); colourN, colourNPixels:
+// up to 4 of them (0xRRGGBB), most pixels first; mergedGreys: at 1-bit
+// depth, the light and dark grey pixels made black.
+const artworkFields = ['read', 'bmpResult', 'refusal', 'encodeResult', 'kind', 'width', 'height', 'x', 'y', 'greys', 'greysX', 'greysY',
+  'notGrey', 'notGreyColours', 'colour1', 'colour1Pixels', 'colour2', 'colour2Pixels', 'colour3', 'colour3Pixels',
+  'colour4', 'colour4Pixels', 'mergedGreys'];
 
 // The largest picture the page draws: its RGBA and a canvas of its size
 // must fit in a browser's memory. A larger one is "too large".
 export const largestPixels = 1 << 26;
+// The largest file of such a picture, a masked 2-bit PGD: a pack entry that
+// must be decoded into room of its own is not decoded when it declares
+// more, as it could be no picture the page shows ("too large" then).
+export const largestPictureFile = 20 + largestPixels * 3 / 8;
 
 // What a host hands over of a file to tell a pack, and what a folder's
 // listing reads of each file that has no picture's extension.
@@ -156,6 +166,9 @@ export async function loadDravello(options = {}) {
   // A held pack's entries: { result, entries: [{ name, result, held }] },
   // `name` the entry's name made safe as a file name, `held` its original
   // bytes when `result` is ok (a stored entry's within the pack's block).
+  // Each entry's room is asked first: one that would take more than the
+  // largest picture file the page shows is "out of memory" before any room
+  // is taken.
   function readPack(held) {
     const result = module._DravelloPackOpen(held.at, held.size, scratch);
     if (result !== PackResult.ok) return { result, entries: [] };
@@ -168,7 +181,9 @@ export async function loadDravello(options = {}) {
         module._DravelloPackEntryName(table, index, nameAt);
         const nameBytes = u8().subarray(nameAt, nameAt + kNameBytes);
         const name = shiftJis.decode(nameBytes.subarray(0, nameBytes.indexOf(0)));
-        const result = module._DravelloPackEntry(held.at, held.size, table, index, scratch, scratch + 4, scratch + 8);
+        let result = module._DravelloPackEntryRoom(held.at, held.size, table, index, scratch);
+        if (result === PackResult.ok && u32(scratch) > largestPictureFile) result = PackResult.outOfMemory;
+        if (result === PackResult.ok) result = module._DravelloPackEntry(held.at, held.size, table, index, scratch, scratch + 4, scratch + 8);
         const entry = result === PackResult.ok ? { at: u32(scratch), size: u32(scratch + 4), owned: u32(scratch + 8) === 1 } : null;
         entries.push({ name, result, held: entry });
       }

@@ -10,7 +10,7 @@ export const thumbWidth = 128;
 export const thumbHeight = 96;
 // A long sprite's thumbnail is shown at least this high, cropped at the
 // right, rather than shrunk to a line: the view shows it whole.
-const leastThumbHeight = 24;
+export const leastThumbHeight = 24;
 
 // How a picture of `width` x `height` shows in a box: the largest whole
 // zoom that fits, or scaled down to fit when it is larger than the box;

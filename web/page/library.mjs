@@ -171,6 +171,8 @@ export function createLibrary(dravello) {
   //   switchedOff: [{ name, kind }] of what icons and sprites on would show
   //   outputs: Map from a picture to its path in the converter's output folder
   //   fileCount: the files open
+  //   leftOut: the files of the folders left out, neither pictures by their
+  //     extensions nor packs
   function survey(settings) {
     const loose = { title: null, pack: null, pictures: [], notPictures: 0, offBySettings: 0 };
     const packGroups = [];
@@ -179,6 +181,7 @@ export function createLibrary(dravello) {
     const planned = [];
     const batch = argumentsOpen.length > 1 || argumentsOpen.some((argument) => argument.folder);
     let fileCount = 0;
+    let leftOut = 0;
 
     for (const argument of argumentsOpen) {
       let takenCount = 0;
@@ -186,11 +189,15 @@ export function createLibrary(dravello) {
       for (const file of argument.files) {
         // A file still being read counts once it is there.
         if (!file.examined) continue;
+        if (!taken(file, everything)) {
+          ++leftOut;
+          continue;
+        }
         ++fileCount;
         if (!taken(file, settings)) {
           // Left out as the converter leaves it out; the quiet line names
           // what the icons and sprites settings would take in.
-          if (taken(file, everything) && file.picture && pictureState(file.picture, everything) === 'shown') {
+          if (file.picture && pictureState(file.picture, everything) === 'shown') {
             switchedOff.push({ name: file.path, kind: file.picture.description.kind });
             ++offCount;
           }
@@ -235,16 +242,22 @@ export function createLibrary(dravello) {
             } else if (state === 'off') {
               ++group.offBySettings;
               switchedOff.push({ name, kind: entry.picture.description.kind });
+            } else if (state === 'dataCutShort') {
+              // A picture, but a damaged one.
+              problems.push({ name, reason: state });
+              ++failed;
             } else {
               ++group.notPictures;
             }
           }
           // A pack named by itself must hold a picture, as the converter
-          // wants it to; icons and sprites switched off are no problem.
+          // wants it to; icons and sprites switched off are no problem. Such
+          // a pack is a problem, and no group of the gallery besides.
           if (file.named && failed === 0 && group.pictures.length === 0 && group.offBySettings === 0) {
             problems.push({ name: file.path, reason: 'noPictures' });
+          } else {
+            packGroups.push(group);
           }
-          packGroups.push(group);
           continue;
         }
         const state = pictureState(file.picture, settings);
@@ -276,6 +289,7 @@ export function createLibrary(dravello) {
       switchedOff: switchedOff.sort(byName),
       outputs,
       fileCount,
+      leftOut,
     };
   }
 

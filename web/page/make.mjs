@@ -6,7 +6,8 @@ import { codePage932 } from './code-page-932.mjs';
 import { packChoices, PackWriteResult } from './dravello-core.mjs';
 import { baseName, makeDistinct, stem } from './names.mjs';
 import { forEachInTurn, readBytes } from './reading.mjs';
-import { artworkFailure, packNameFailure, packWriteFailure, reasonText } from './texts.mjs';
+import { fittedSize, leastThumbHeight, thumbHeight, thumbWidth } from './gallery.mjs';
+import { artworkFailure, artworkNotices, packNameFailure, packWriteFailure, reasonText } from './texts.mjs';
 
 const $ = (id) => document.getElementById(id);
 
@@ -33,9 +34,9 @@ function line(className, ...parts) {
 }
 
 // The files the user chose, read once and held in the module's memory:
-// [{ name, held | null, readFailure }], in the order chosen.
+// [{ name, size, held | null, readFailure }], in the order chosen.
 async function readChosen(dravello, files, words) {
-  const read = files.map((file) => ({ name: file.name, source: file, held: null, readFailure: null }));
+  const read = files.map((file) => ({ name: file.name, size: file.size, source: file, held: null, readFailure: null }));
   await forEachInTurn(read, async (file) => {
     const bytes = await readBytes(file.source);
     if (bytes instanceof Error) file.readFailure = bytes.message;
@@ -47,12 +48,57 @@ async function readChosen(dravello, files, words) {
 
 const extensions = { pgd: '.pgd', pid: '.pid', psp: '.psp' };
 
-// `words()` gives the words of the page's language, `invert()` whether the
-// settings invert the levels.
-export function createMaking({ dravello, words, invert }) {
+// `words()` gives the words of the page's language, `settings()` the
+// settings the pictures are shown with (their inversion is encode's too).
+export function createMaking({ dravello, words, settings }) {
+  const invert = () => settings().invert;
   // The artwork to encode, in the order chosen, and what it made.
   const artwork = [];
   let made = [];
+  // Each picture made, shown as the gallery shows it: { canvas, held,
+  // description }, its bytes held while it is shown.
+  let previews = [];
+
+  function drawPreview({ canvas, held, description }) {
+    const pixels = dravello.rgba(held, description, settings());
+    if (pixels) canvas.getContext('2d').putImageData(new ImageData(pixels, description.width, description.height), 0, 0);
+    canvas.dataset.drawn = '';
+  }
+
+  // A canvas of the picture made of `bytes`, named `name`, as the gallery
+  // would show the file: its own pixels, at the size of a tile's picture.
+  function preview(bytes, name) {
+    const held = dravello.hold(bytes);
+    if (!held) return null;
+    const description = dravello.describe(held);
+    const { width, height, kind } = description;
+    const canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    canvas.dataset.name = name;
+    canvas.setAttribute('role', 'img');
+    canvas.setAttribute('aria-label', words().encoding.madePicture(name, width, height, words().kinds[kind]));
+    // In a box as a tile's: a long sprite shows its start.
+    const box = document.createElement('span');
+    box.className = 'thumb';
+    const shown = fittedSize(width, height, thumbWidth, thumbHeight, leastThumbHeight);
+    canvas.style.width = `${shown.width}px`;
+    canvas.style.height = `${shown.height}px`;
+    if (shown.width > thumbWidth) box.classList.add('cropped');
+    box.append(canvas);
+    const shownPicture = { canvas, held, description };
+    previews.push(shownPicture);
+    drawPreview(shownPicture);
+    return box;
+  }
+
+  function forgetPreviews() {
+    for (const { held, description } of previews) {
+      dravello.release(description.block);
+      dravello.release(held);
+    }
+    previews = [];
+  }
 
   // Encode's choices as the controls stand, depth and mask only where the
   // kind has them (the converter refuses them elsewhere).
@@ -63,6 +109,10 @@ export function createMaking({ dravello, words, invert }) {
     const depth = $('encode-depth').value;
     $('encode-mask').disabled = kind !== 'pgd' || depth !== '2';
     if ($('encode-mask').disabled) $('encode-mask').value = 'auto';
+    const said = words();
+    $('encode-kind-hint').textContent = said.encodeKindHints[kind];
+    $('encode-depth-hint').textContent = said.encodeDepthHints[depth];
+    $('encode-mask-hint').textContent = said.encodeMaskHints[$('encode-mask').value];
     return {
       kind, depth, mask: $('encode-mask').value, pad: $('encode-pad').checked, strict: $('encode-strict').checked, invert: invert(),
     };
@@ -75,6 +125,7 @@ export function createMaking({ dravello, words, invert }) {
     const said = words();
     const results = $('encode-results');
     forget(results);
+    forgetPreviews();
     const choices = encodeChoices();
     const names = makeDistinct(artwork.map((file) => stem(file.name) + extensions[choices.kind]));
     made = [];
@@ -90,9 +141,9 @@ export function createMaking({ dravello, words, invert }) {
         return;
       }
       made.push(new File([outcome.bytes], names[index]));
-      results.append(line('made', downloadLink(outcome.bytes, names[index])));
-      const { greys, greysX, greysY } = outcome.fields;
-      if (greys > 0) results.append(line('warning', `${file.name}: ${said.encoding.greysWarning(greys, greysX, greysY)}`));
+      const shown = preview(outcome.bytes, names[index]);
+      results.append(line('made', ...(shown ? [shown] : []), downloadLink(outcome.bytes, names[index])));
+      for (const notice of artworkNotices(said, outcome.fields)) results.append(line('warning', `${file.name}: ${notice}`));
     });
     $('clear-artwork').disabled = artwork.length === 0;
     $('add-to-pack').hidden = made.length === 0;
@@ -104,13 +155,19 @@ export function createMaking({ dravello, words, invert }) {
     artwork.length = 0;
     encodeAll();
   }
-  // The files to pack, in the order chosen: { name, held | null, readFailure }.
+  // The files to pack, in the order chosen: { name, size, held | null, readFailure }.
   const packFiles = [];
 
+  // Each file by its name and size; a name that an earlier file has (two
+  // files of one name from two folders) is marked, as the pack refuses it.
   function showPackFiles() {
-    $('pack-list').replaceChildren(...packFiles.map((file) => {
+    const said = words();
+    const firstOfName = new Map();
+    $('pack-list').replaceChildren(...packFiles.map((file, index) => {
       const item = document.createElement('li');
-      item.textContent = file.name;
+      item.textContent = said.packing.listed(file.name, file.size);
+      if (firstOfName.has(file.name)) item.textContent += said.packing.sameName(firstOfName.get(file.name) + 1);
+      else firstOfName.set(file.name, index);
       return item;
     }));
     $('pack-none').hidden = packFiles.length > 0;
@@ -143,6 +200,10 @@ export function createMaking({ dravello, words, invert }) {
     const kind = /\.par$/i.test(output) ? 'par' : /\.fpk$/i.test(output) ? 'fpk' : null;
     const refuse = (name, reason) => result.append(line('problem', name === null ? reason : `${name}: ${reason}`));
     if (!kind) return refuse(null, said.packing.outputName(output));
+    // The name is the name of the file saved: no folders, and a name before
+    // the extension (".par" alone would be saved as a hidden file).
+    if (/[/\\]/.test(output)) return refuse(null, said.packing.outputFolder(output));
+    if (output.length === 4) return refuse(null, said.packing.outputStem(output));
     const choice = packChoices[$('pack-method').value];
     const entries = [];
     for (const file of packFiles) {
@@ -188,8 +249,13 @@ export function createMaking({ dravello, words, invert }) {
 
   // After a change of language or of the settings' inversion.
   function refresh() {
+    encodeChoices();
     showPackFiles();
     if (artwork.length > 0) encodeAll();
   }
-  return { refresh };
+  // After a change of how pictures are shown: the pictures made, drawn again.
+  function redraw() {
+    for (const shown of previews) drawPreview(shown);
+  }
+  return { refresh, redraw };
 }

@@ -7,6 +7,10 @@ import {
 } from './dravello-core.mjs';
 
 const count = (n, locale) => n.toLocaleString(locale);
+const pixelCount = (n) => `${count(n, 'en')} ${n === 1 ? 'pixel' : 'pixels'}`;
+
+// Colours the encoder's warnings name one by one; more are counted only.
+const fewColours = 4;
 
 // libpng's words, and the reader's own, that a Japanese page translates.
 const pngMessages = {
@@ -30,6 +34,7 @@ export const texts = {
     checkerboard: '透明部分を市松模様で表示',
     settingsNote: 'PID と PSP にはフォーマットの識別情報が無いため、既定ではオフです。設定はこのブラウザーに保存され、アドレスにも付くのでリンクで共有できます。',
     problems: '開けなかったファイル',
+    problemsCount: (n) => `開けなかったファイル（${count(n, 'ja')} 個）`,
     empty: 'まだ何も開いていません。',
     loose: 'ファイル',
     galleryHeading: '画像',
@@ -39,11 +44,12 @@ export const texts = {
     switchedOff: (n) => `アイコン・スプライト ${count(n, 'ja')} 個は設定でオフになっています。`,
     showThem: '表示する',
     whichOnes: 'どれか',
+    finding: (found) => `フォルダーの中を探しています… ${count(found, 'ja')} 個のファイル`,
     reading: (done, all) => `読み込み中… ${count(done, 'ja')} / ${count(all, 'ja')}`,
     opened: (files, pictures, problems) =>
-      `${count(files, 'ja')} 個のファイルを開きました：画像 ${count(pictures, 'ja')} 枚` +
+      `${count(files, 'ja')} 個のファイルを開いています：画像 ${count(pictures, 'ja')} 枚` +
       (problems > 0 ? `、開けなかったもの ${count(problems, 'ja')} 個` : ''),
-    alreadyOpen: (n) => `（${count(n, 'ja')} 個はすでに開いています）`,
+    alreadyOpen: (n) => `（選んだうち ${count(n, 'ja')} 個はすでに開いていました）`,
     leftOut: (n) => `（フォルダーの画像でもパックでもないファイル ${count(n, 'ja')} 個は除きました）`,
     closedAll: 'すべて閉じました。',
     zoom: '倍率',
@@ -75,11 +81,14 @@ export const texts = {
     clearArtwork: 'リストを空にする',
     addToPack: '作った画像をパックのリストに加える',
     encodeKind: '種類',
-    encodeKinds: { pgd: 'PGD 画像', pid: 'PID アイコン（32 × 32、透明なし）', psp: 'PSP スプライト（高さ 8）' },
+    encodeKinds: { pgd: 'PGD 画像', pid: 'PID アイコン', psp: 'PSP スプライト' },
+    encodeKindHints: { pgd: '一辺 32767 画素まで、幅は 8 の倍数', pid: '32 × 32 画素、透明なし', psp: '高さ 8 画素、幅は 8 の倍数' },
     encodeDepth: '色数（PGD）',
-    encodeDepths: { 2: '4 階調（2 ビット）', 1: '2 階調（1 ビット）：白と透明が背景、ほかは前景' },
+    encodeDepths: { 2: '4 階調（2 ビット）', 1: '2 階調（1 ビット）' },
+    encodeDepthHints: { 2: '白・170・85・黒', 1: '白と透明が背景、ほかのグレーは前景' },
     encodeMask: 'マスク（2 ビットの PGD）',
-    encodeMasks: { auto: '自動：透明な画素があれば付ける', on: '付ける', off: '付けない：透明な画素は断る' },
+    encodeMasks: { auto: '自動', on: '付ける', off: '付けない' },
+    encodeMaskHints: { auto: '透明な画素があれば付けます', on: 'いつも付けます', off: '透明な画素は断ります' },
     encodePad: '幅を 8 の倍数に広げる（透明、透明がなければ白の列で）',
     encodeStrict: '4 階調の間のグレーを断る',
     encoding: {
@@ -93,8 +102,14 @@ export const texts = {
       },
       beyondSide: (width, height) => `${width} × ${height} 画素あり、P/ECE の形式が持てる一辺 32767 を超えています`,
       transparency: (x, y, icon) => `画素 (${x}, ${y}) が透明です（グレーでない色か、半分より透明）。${icon ? 'PID アイコンには透明がありません' : 'マスクを付けないと透明は持てません'}`,
-      greysRefused: (count, x, y) => `${count.toLocaleString('ja')} 個の画素が 4 階調の間のグレーです（最初は (${x}, ${y})）。「4 階調の間のグレーを断る」をオフにすれば、いちばん近い階調になります`,
-      greysWarning: (count, x, y) => `注意：${count.toLocaleString('ja')} 個の画素が 4 階調の間のグレーです（最初は (${x}, ${y})）。それぞれいちばん近い階調にしました`,
+      greysRefused: (n, x, y) => `${count(n, 'ja')} 個の画素が 4 階調の間のグレーです（最初は (${x}, ${y})）。「4 階調の間のグレーを断る」をオフにすれば、いちばん近い階調になります`,
+      greysWarning: (n, x, y) => `注意：${count(n, 'ja')} 個の画素が 4 階調の間のグレーです（最初は (${x}, ${y})）。それぞれいちばん近い階調にしました`,
+      notGreyNote: (n, colour) => `注：グレーでない色 ${colour} の画素 ${count(n, 'ja')} 個を透明にしました`,
+      notGreyMany: (n, few) => `注意：グレーでない色（${few} 色より多く）の画素 ${count(n, 'ja')} 個を透明にしました`,
+      notGreyColours: (n, colours) => `注意：グレーでない ${colours.length} 色の画素 ${count(n, 'ja')} 個を透明にしました：` +
+        colours.map(([colour, pixels]) => `${colour} が ${count(pixels, 'ja')} 個`).join('、'),
+      mergedGreys: (n) => `注意：薄いグレーと濃いグレーの画素 ${count(n, 'ja')} 個を黒にしました（1 ビットの PGD は白と黒だけです。色数を「4 階調（2 ビット）」にすれば 4 階調のままです）`,
+      madePicture: (name, width, height, kind) => `作った画像 ${name}、${width} × ${height}、${kind}`,
       widthNotMultiple: (width) => `幅 ${width} が 8 の倍数ではありません（「幅を 8 の倍数に広げる」で広げられます）`,
       iconSize: (width, height) => `PID アイコンは 32 × 32 画素ですが、この絵は ${width} × ${height} です`,
       spriteHeight: (height) => `PSP スプライトは高さ 8 画素ですが、この絵は ${height} です`,
@@ -120,13 +135,18 @@ export const texts = {
       tooLarge: 'パックがオフセットの届く 4 GiB を超えてしまいます',
       failed: (code) => `パックにできません（エラー ${code}）`,
       outputName: (output) => `パックの名前は種類を表す .par か .fpk で終わる必要があります（「${output}」は使えません。PVA は読み込みのみです）`,
-      packed: (count, output, size) => `${count.toLocaleString('ja')} 個のエントリを ${output} に入れました（${size.toLocaleString('ja')} バイト）`,
+      outputFolder: (output) => `パックの名前は保存するファイルの名前で、フォルダーは付けられません（「${output}」は使えません）`,
+      outputStem: (output) => `パックの名前には .par か .fpk の前に名前が要ります（「${output}」だけでは使えません）`,
+      packed: (n, output, size) => `${count(n, 'ja')} 個のエントリを ${output} に入れました（${count(size, 'ja')} バイト）`,
+      listed: (name, size) => `${name}（${count(size, 'ja')} バイト）`,
+      sameName: (number) => `：${number} 番と同じ名前です。パックに入れられるのは 1 つだけです`,
     },
     language: 'English',
     cannotStart: 'このブラウザーでは Dravello を動かせません。WebAssembly SIMD に対応したブラウザー（Chrome・Edge 91、Firefox 89、Safari 16.4 以降）でお試しください',
     footer: 'Dravello は一度開けばオフラインでも動きます。どの静的ホスティングにもそのまま置けます。',
     reasons: {
       notPicture: 'P/ECE の画像ではありません',
+      dataCutShort: '壊れています：画素のデータが途中で切れています',
       stopped: '変換が中断されました',
       cannotConvert: '変換できません',
       notAPack: 'パックではありません',
@@ -155,6 +175,7 @@ export const texts = {
     checkerboard: 'Show transparent pixels on a checkerboard',
     settingsNote: 'PID and PSP files carry no mark of their format, so they are off by default. The settings are kept in this browser and in the address, so a link carries them.',
     problems: 'Files that did not open',
+    problemsCount: (n) => `Files that did not open (${count(n, 'en')})`,
     empty: 'Nothing opened yet.',
     loose: 'Files',
     galleryHeading: 'Pictures',
@@ -164,11 +185,12 @@ export const texts = {
     switchedOff: (n) => `${count(n, 'en')} ${n === 1 ? 'icon or sprite is' : 'icons or sprites are'} switched off in the settings.`,
     showThem: 'Show them',
     whichOnes: 'Which ones',
+    finding: (found) => `Looking through the folders… ${count(found, 'en')} ${found === 1 ? 'file' : 'files'} found`,
     reading: (done, all) => `Reading ${count(done, 'en')} of ${count(all, 'en')}…`,
     opened: (files, pictures, problems) =>
-      `Opened ${count(files, 'en')} ${files === 1 ? 'file' : 'files'}: ${count(pictures, 'en')} ${pictures === 1 ? 'picture' : 'pictures'}` +
+      `${count(files, 'en')} ${files === 1 ? 'file' : 'files'} open: ${count(pictures, 'en')} ${pictures === 1 ? 'picture' : 'pictures'}` +
       (problems > 0 ? `, ${count(problems, 'en')} did not open` : ''),
-    alreadyOpen: (n) => ` (${count(n, 'en')} already open)`,
+    alreadyOpen: (n) => ` (${count(n, 'en')} of those chosen ${n === 1 ? 'was' : 'were'} open already)`,
     leftOut: (n) => ` (${count(n, 'en')} ${n === 1 ? 'file' : 'files'} of the folders left out: neither pictures nor packs)`,
     closedAll: 'Closed everything.',
     zoom: 'Zoom',
@@ -200,11 +222,14 @@ export const texts = {
     clearArtwork: 'Empty the list',
     addToPack: 'Add the pictures made to the pack\'s list',
     encodeKind: 'Kind',
-    encodeKinds: { pgd: 'PGD picture', pid: 'PID icon (32 × 32, no transparency)', psp: 'PSP sprite (8 high)' },
+    encodeKinds: { pgd: 'PGD picture', pid: 'PID icon', psp: 'PSP sprite' },
+    encodeKindHints: { pgd: 'Up to 32,767 pixels a side, the width a multiple of 8.', pid: '32 × 32 pixels, no transparency.', psp: '8 pixels high, the width a multiple of 8.' },
     encodeDepth: 'Depth (PGD)',
-    encodeDepths: { 2: '2 bits (4 levels)', 1: '1 bit: white and transparent the background, the rest the foreground' },
+    encodeDepths: { 2: '2 bits (4 levels)', 1: '1 bit (2 levels)' },
+    encodeDepthHints: { 2: 'White, 170, 85 and black.', 1: 'White and transparent pixels the background, the other greys the foreground.' },
     encodeMask: 'Mask (2-bit PGD)',
-    encodeMasks: { auto: 'auto: when some pixel is transparent', on: 'on', off: 'off: transparent pixels refused' },
+    encodeMasks: { auto: 'auto', on: 'on', off: 'off' },
+    encodeMaskHints: { auto: 'A mask plane when some pixel is transparent.', on: 'Always a mask plane.', off: 'No mask plane: transparent pixels are refused.' },
     encodePad: 'Widen to a multiple of 8 (transparent, or white, columns)',
     encodeStrict: 'Refuse greys between the four levels',
     encoding: {
@@ -216,10 +241,16 @@ export const texts = {
         dataShort: 'not enough image data', other: 'unknown image type',
       },
       beyondSide: (width, height) => `the picture is ${width} x ${height} pixels, beyond the 32767 a side that the handheld's formats hold`,
-      transparency: (x, y, icon) => `pixel (${x}, ${y}) is transparent (a colour that is no grey, or alpha below half), and ${icon ? 'a PID icon has no transparency' : '--mask off leaves no mask plane'}`,
-      greysRefused: (count, x, y) => `${count} pixels are greys between the four levels (the first at (${x}, ${y})); without --strict each is taken to the nearest level`,
-      greysWarning: (count, x, y) => `warning: ${count} pixels are greys between the four levels (the first at (${x}, ${y})), each taken to the nearest`,
-      widthNotMultiple: (width) => `the width ${width} is not a multiple of 8 (--pad widens it)`,
+      transparency: (x, y, icon) => `pixel (${x}, ${y}) is transparent (a colour that is not grey, or alpha below half), and ${icon ? 'a PID icon has no transparency' : 'with the mask off there is no mask plane'}`,
+      greysRefused: (n, x, y) => `${count(n, 'en')} pixels are greys between the four levels (the first at (${x}, ${y})); without "Refuse greys between the four levels" each is taken to the nearest level`,
+      greysWarning: (n, x, y) => `warning: ${count(n, 'en')} pixels are greys between the four levels (the first at (${x}, ${y})), each taken to the nearest`,
+      notGreyNote: (n, colour) => `note: ${pixelCount(n)} of ${colour} made transparent (not grey)`,
+      notGreyMany: (n, few) => `warning: ${pixelCount(n)} of more than ${few} colours made transparent (not grey)`,
+      notGreyColours: (n, colours) => `warning: ${pixelCount(n)} of ${colours.length} colours made transparent (not grey): ` +
+        colours.map(([colour, pixels]) => `${count(pixels, 'en')} of ${colour}`).join(', '),
+      mergedGreys: (n) => `warning: ${pixelCount(n)} of light and dark grey made black (a 1-bit PGD has only white and black; "2 bits (4 levels)" keeps four levels)`,
+      madePicture: (name, width, height, kind) => `${name} as made, ${width} × ${height}, ${kind}`,
+      widthNotMultiple: (width) => `the width ${width} is not a multiple of 8 ("Widen to a multiple of 8" widens it)`,
       iconSize: (width, height) => `a PID icon is 32 x 32 pixels, this picture is ${width} x ${height}`,
       spriteHeight: (height) => `a PSP sprite is 8 pixels high, this picture is ${height}`,
       transparentPixel: (x, y) => `pixel (${x}, ${y}) is transparent`,
@@ -244,13 +275,18 @@ export const texts = {
       tooLarge: 'the pack would be larger than the 4 GiB its offsets reach',
       failed: (code) => `cannot be packed (error ${code})`,
       outputName: (output) => `the pack's name must end in .par or .fpk, which tells its kind, not '${output}' (PVA packs are read only)`,
-      packed: (count, output, size) => `${count} ${count === 1 ? 'entry' : 'entries'} packed into ${output} (${size} bytes)`,
+      outputFolder: (output) => `the pack's name is the name of the file saved, without folders, not '${output}'`,
+      outputStem: (output) => `the pack's name needs a name before its .par or .fpk, not '${output}' alone`,
+      packed: (n, output, size) => `${count(n, 'en')} ${n === 1 ? 'entry' : 'entries'} packed into ${output} (${count(size, 'en')} bytes)`,
+      listed: (name, size) => `${name} (${count(size, 'en')} ${size === 1 ? 'byte' : 'bytes'})`,
+      sameName: (number) => `, the same name as no. ${number}: only one can be packed`,
     },
     language: '日本語',
     cannotStart: 'Dravello cannot run in this browser. It needs WebAssembly SIMD (Chrome and Edge 91, Firefox 89, Safari 16.4 or later)',
     footer: 'Once opened, Dravello works offline, and from any static host.',
     reasons: {
       notPicture: 'not a P/ECE picture',
+      dataCutShort: 'damaged: the pixel data is cut short',
       stopped: 'conversion stopped',
       cannotConvert: 'cannot be converted',
       notAPack: 'not a pack',
@@ -275,6 +311,8 @@ export function pictureFailure(result) {
     case PictureResult.badRows:
     case PictureResult.pngFailed:
       return 'cannotConvert';
+    case PictureResult.dataCutShort:
+      return 'dataCutShort';
     default:
       return 'notPicture';
   }
@@ -379,6 +417,27 @@ export function artworkFailure(words, { fields, pngMessage }) {
     default:
       return said.cannotEncode(fields.encodeResult);
   }
+}
+
+// What the encoder says of artwork it made into a picture (the fields of
+// the module), in the converter's order: the pixels made transparent for
+// their colour, the greys a 1-bit picture made black, the greys between the
+// levels.
+export function artworkNotices(words, fields) {
+  const said = words.encoding;
+  const notices = [];
+  if (fields.notGrey > 0) {
+    const colours = [];
+    for (let index = 1; index <= Math.min(fields.notGreyColours, fewColours); ++index) {
+      colours.push([`#${(fields[`colour${index}`] & 0xffffff).toString(16).padStart(6, '0')}`, fields[`colour${index}Pixels`]]);
+    }
+    if (fields.notGreyColours === 1) notices.push(said.notGreyNote(fields.notGrey, colours[0][0]));
+    else if (fields.notGreyColours > fewColours) notices.push(said.notGreyMany(fields.notGrey, fewColours));
+    else notices.push(said.notGreyColours(fields.notGrey, colours));
+  }
+  if (fields.mergedGreys > 0) notices.push(said.mergedGreys(fields.mergedGreys));
+  if (fields.greys > 0) notices.push(said.greysWarning(fields.greys, fields.greysX, fields.greysY));
+  return notices;
 }
 
 function bmpWhy(result) {

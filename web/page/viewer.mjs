@@ -24,16 +24,34 @@ let making;
 let library;
 let gallery;
 let words;
-let survey = { groups: [], pictures: [], problems: [], switchedOff: [], outputs: new Map(), fileCount: 0 };
+let survey = { groups: [], pictures: [], problems: [], switchedOff: [], outputs: new Map(), fileCount: 0, leftOut: 0 };
 let selected = null;  // the picture selected, kept across surveys
 // Until the user picks a picture, the first one is selected: while files
 // are still being read, a picture read later may come first.
 let pickedByUser = false;
 let viewOpen = false;
+// Whether the full-window view has an entry of its own on top of the
+// history, which Back takes away (closing the view) rather than the page.
+let viewEntry = false;
+// The page's own steps back (taking the view's entry away when the view
+// closes otherwise), whose popstate is still to come.
+let ownBacks = 0;
 let renderCount = 0;
+// While files are being read, the status line tells how far it has got.
+let reading = false;
 let ready;  // resolves once the module is there
 
 // ---- Settings: localStorage, overridden by the address. ----
+
+// A setting's value in the address: the usual spellings of on and off (a
+// name without a value is on), or null for anything else, which leaves the
+// setting as it was.
+function flagValue(text) {
+  const word = text.trim().toLowerCase();
+  if (['', '1', 'true', 'yes', 'on'].includes(word)) return true;
+  if (['0', 'false', 'no', 'off'].includes(word)) return false;
+  return null;
+}
 
 function readSettings() {
   let settings = { ...defaults };
@@ -44,9 +62,11 @@ function readSettings() {
   }
   const query = new URLSearchParams(location.search);
   for (const flag of flags) {
-    if (query.has(flag)) settings[flag] = query.get(flag) === '1';
+    const value = query.has(flag) ? flagValue(query.get(flag)) : null;
+    if (value !== null) settings[flag] = value;
   }
-  if (/^[0-9a-fA-F]{6}$/.test(query.get('transparent') ?? '')) settings.transparent = query.get('transparent');
+  const colour = (query.get('transparent') ?? '').replace(/^#/, '');
+  if (/^[0-9a-fA-F]{6}$/.test(colour)) settings.transparent = colour;
   settings.transparent = /^[0-9a-fA-F]{6}$/.test(settings.transparent) ? settings.transparent.toLowerCase() : defaults.transparent;
   return settings;
 }
@@ -62,7 +82,14 @@ function keepSettings() {
   const query = new URLSearchParams(location.search);
   for (const flag of flags) query.set(flag, settings[flag] ? '1' : '0');
   query.set('transparent', settings.transparent);
-  history.replaceState(null, '', `${location.pathname}?${query}${location.hash}`);
+  history.replaceState(history.state, '', `${location.pathname}?${query}${location.hash}`);
+}
+
+// The settings the saved files are made with: the checkerboard is only a
+// way of showing transparent pixels, and the files saved are the
+// converter's files whether it is on or off.
+function savedSettings() {
+  return { ...settings, checkerboard: false };
 }
 
 function showSettings() {
@@ -106,6 +133,13 @@ function say(text) {
   $('status').textContent = text;
 }
 
+// What is open, under the settings as they stand, and `note` after it.
+function summarise(note = '') {
+  let text = words.opened(survey.fileCount, survey.pictures.length, survey.problems.length);
+  if (survey.leftOut > 0) text += words.leftOut(survey.leftOut);
+  say(text + note);
+}
+
 // ---- Drawing ----
 
 // When the opening under way started, until its first picture is painted.
@@ -146,6 +180,12 @@ function showProblems() {
     return item;
   }));
   $('problems-box').hidden = survey.problems.length === 0;
+  $('problems-heading').textContent = words.problemsCount(survey.problems.length);
+  // A list that scrolls can be reached and scrolled from the keyboard.
+  const list = $('problems');
+  const scrolls = !$('problems-box').hidden && list.scrollHeight > list.clientHeight;
+  if (scrolls) list.tabIndex = 0;
+  else list.removeAttribute('tabindex');
   const off = survey.switchedOff;
   $('switched-off').hidden = off.length === 0;
   $('switched-off-text').textContent = words.switchedOff(off.length);
@@ -236,6 +276,20 @@ function closeView() {
   if (selected) gallery.tile(selected).focus();
 }
 
+// Back, or Forward past the page's own entries. Back with the full-window
+// view open takes away the view's entry: the view closes and the page stays.
+// The entry under it may carry older settings in its address: the address
+// gets the settings as they stand.
+function historyMoved() {
+  if (ownBacks > 0) {
+    ownBacks -= 1;
+  } else if (viewEntry) {
+    viewEntry = false;
+    if (viewOpen) closeView();
+  }
+  keepSettings();
+}
+
 // What the view shows now: the picture, the settings and the words it was
 // drawn with; it is drawn again only when one of them changes.
 let viewShows = null;
@@ -244,6 +298,14 @@ function showView() {
   const picture = viewOpen ? selected : null;
   const view = $('view');
   view.hidden = !picture;
+  if (picture && phone.matches && !viewEntry) {
+    history.pushState({ view: true }, '', location.href);
+    viewEntry = true;
+  } else if (!picture && viewEntry) {
+    viewEntry = false;
+    ownBacks += 1;
+    history.back();
+  }
   $('main').classList.toggle('viewing', Boolean(picture));
   document.body.classList.toggle('full-view', Boolean(picture) && phone.matches);
   const large = $('large');
@@ -336,34 +398,39 @@ function rowNeighbour(at, direction) {
 
 // The files of a dropped folder and of its sub-folders, with their paths
 // under it.
-async function entriesOf(directory, prefix, found) {
+async function entriesOf(directory, prefix, found, progress) {
   const reader = directory.createReader();
   for (;;) {
     const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
     if (batch.length === 0) return;
     for (const child of batch) {
-      if (child.isDirectory) await entriesOf(child, `${prefix}${child.name}/`, found);
+      if (child.isDirectory) await entriesOf(child, `${prefix}${child.name}/`, found, progress);
       else if (child.isFile) found.push({ entry: child, relative: `${prefix}${child.name}` });
     }
+    progress(found.length);
   }
 }
 
 // What was dropped: [{ file, path, relativeFolder, folder }], the files of
-// every folder found in it, and the folders dropped.
-async function droppedFiles(dataTransfer) {
+// every folder found in it, and the folders dropped. Listing a large folder
+// takes a while: `progress(found)` tells how many files it has found so far.
+async function droppedFiles(dataTransfer, progress) {
   const items = [...(dataTransfer.items ?? [])].map((item) => item.webkitGetAsEntry?.()).filter(Boolean);
   if (items.length === 0) return { chosen: [...dataTransfer.files].map(namedFile), folders: [] };
   const chosen = [];
   const folders = [];
   const pending = [];
+  let found = items.filter((item) => item.isFile).length;
   for (const item of items) {
     if (item.isFile) {
       pending.push(new Promise((resolve, reject) => item.file(resolve, reject)).then((file) => chosen.push(namedFile(file))));
     } else if (item.isDirectory) {
       folders.push(item.name);
-      const found = [];
-      await entriesOf(item, '', found);
-      for (const { entry, relative } of found) {
+      progress(found);
+      const inFolder = [];
+      await entriesOf(item, '', inFolder, (more) => progress(found + more));
+      found += inFolder.length;
+      for (const { entry, relative } of inFolder) {
         pending.push(new Promise((resolve, reject) => entry.file(resolve, reject))
           .then((file) => chosen.push(folderFile(file, item.name, relative))));
       }
@@ -423,6 +490,7 @@ function openChosen(chosen, folders, started) {
 
 async function openNow(chosen, folders, started) {
   await ready;
+  reading = true;
   const added = library.add(chosen, folders);
   let shownAt = 0;
   let counted = 0;
@@ -445,11 +513,10 @@ async function openNow(chosen, folders, started) {
     else setTimeout(() => requestAnimationFrame(show), Math.max(0, 300 - (performance.now() - shownAt)));
   });
   while (queued) await new Promise((resolve) => requestAnimationFrame(resolve));
+  reading = false;
   refresh();
   firstPaintOf = null;
-  let message = words.opened(survey.fileCount, survey.pictures.length, survey.problems.length);
-  if (already > 0) message += words.alreadyOpen(already);
-  say(message);
+  summarise(already > 0 ? words.alreadyOpen(already) : '');
   await rendered(started);
 }
 
@@ -470,9 +537,14 @@ async function changeSettings(change, started = performance.now()) {
   keepSettings();
   showSettings();
   if (inversion) making.refresh();
+  else if (drawing) making.redraw();
   if (drawing) gallery.redraw();
-  if (recognition) refresh();
-  else showView();
+  if (recognition) {
+    refresh();
+    if (!reading && library.count > 0) summarise();
+  } else {
+    showView();
+  }
   await rendered(started);
 }
 
@@ -504,7 +576,7 @@ function save(blob, fileName) {
 
 function downloadPng() {
   const picture = selected;
-  const png = picture && dravello.png(picture.held, picture.description, settings);
+  const png = picture && dravello.png(picture.held, picture.description, savedSettings());
   if (png) save(new Blob([png], { type: 'image/png' }), baseName(survey.outputs.get(picture)));
 }
 
@@ -513,9 +585,10 @@ function downloadPng() {
 function downloadZip() {
   const files = {};
   const shown = new Set(survey.pictures);
+  const saved = savedSettings();
   for (const [picture, path] of survey.outputs) {
     if (!shown.has(picture)) continue;
-    const png = dravello.png(picture.held, picture.description, settings);
+    const png = dravello.png(picture.held, picture.description, saved);
     // PNG files are compressed already.
     if (png) files[path] = [png, { level: 0 }];
   }
@@ -539,7 +612,7 @@ function wire() {
     event.preventDefault();
     drop.classList.remove('over');
     const started = performance.now();
-    const { chosen, folders } = await droppedFiles(event.dataTransfer);
+    const { chosen, folders } = await droppedFiles(event.dataTransfer, (found) => say(words.finding(found)));
     await openChosen(chosen, folders, started);
   });
   $('choose-files').addEventListener('click', () => $('files').click());
@@ -564,10 +637,16 @@ function wire() {
     $(flag).addEventListener('change', () => changeSettings({ [flag]: $(flag).checked }));
   }
   $('transparent').addEventListener('input', () => colourPicked($('transparent').value.slice(1).toLowerCase()));
-  // Switches on what the quiet line counts, and nothing else.
-  $('show-switched-off').addEventListener('click', () => {
+  // Switches on what the quiet line counts, and nothing else; the first of
+  // the pictures it brings in is selected and has the focus, as the button
+  // goes with the line.
+  $('show-switched-off').addEventListener('click', async () => {
     const kinds = new Set(survey.switchedOff.map((off) => off.kind));
-    changeSettings({ icons: settings.icons || kinds.has('PID'), sprites: settings.sprites || kinds.has('PSP') });
+    const names = new Set(survey.switchedOff.map((off) => off.name));
+    const change = changeSettings({ icons: settings.icons || kinds.has('PID'), sprites: settings.sprites || kinds.has('PSP') });
+    const first = survey.pictures.find((picture) => names.has(picture.name));
+    if (first) select(first, { focus: true });
+    await change;
   });
   $('zoom').addEventListener('change', showZoom);
   addEventListener('resize', showZoom);
@@ -575,6 +654,7 @@ function wire() {
   $('previous').addEventListener('click', () => moveSelection('ArrowLeft'));
   $('next').addEventListener('click', () => moveSelection('ArrowRight'));
   $('close-view').addEventListener('click', closeView);
+  addEventListener('popstate', historyMoved);
   document.addEventListener('keydown', (event) => {
     if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
     const target = event.target instanceof Element ? event.target : document.body;
@@ -599,6 +679,8 @@ function wire() {
     viewOpen = false;
     refresh();
     say(words.closedAll);
+    // The button is disabled now: the focus goes to where files come in.
+    $('choose-files').focus();
     await rendered(started);
   });
   $('language').addEventListener('click', async () => {
@@ -612,6 +694,7 @@ function wire() {
     gallery.relabel();
     making.refresh();
     refresh();
+    if (!reading && library.count > 0) summarise();
     await rendered(performance.now());
   });
   // An installed page opens the files the system's file manager hands it.
@@ -622,6 +705,10 @@ function wire() {
 }
 
 async function start() {
+  // The view's entry in the history must not take the page back to where
+  // it was scrolled when the view opened: the tile selected since stays in
+  // sight.
+  history.scrollRestoration = 'manual';
   applyLanguage(chooseLanguage());
   // Settings given in the address are this browser's from now on.
   if (flags.some((flag) => new URLSearchParams(location.search).has(flag))) keepSettings();
@@ -629,7 +716,7 @@ async function start() {
   ready = loadDravello().then((module) => {
     dravello = module;
     library = createLibrary(dravello);
-    making = createMaking({ dravello, words: () => words, invert: () => settings.invert });
+    making = createMaking({ dravello, words: () => words, settings: () => settings });
     gallery = createGallery($('gallery'), {
       draw,
       label: pictureLabel,
