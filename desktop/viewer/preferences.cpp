@@ -7,7 +7,8 @@
 
 namespace {
 
-// A row with a switch bound to `key`, the switch named by the row's title.
+// A row with a switch bound to `key`; the row names the switch for screen
+// readers (it is the row's activatable widget, labelled by its title).
 GtkWidget* SwitchRow(GSettings* settings, const char* key, const char* title, const char* subtitle) {
   GtkWidget* row = adw_action_row_new();
   adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), title);
@@ -15,15 +16,6 @@ GtkWidget* SwitchRow(GSettings* settings, const char* key, const char* title, co
   if (subtitle != nullptr) adw_action_row_set_subtitle(ADW_ACTION_ROW(row), subtitle);
   GtkWidget* toggle = gtk_switch_new();
   gtk_widget_set_valign(toggle, GTK_ALIGN_CENTER);
-  gchar* name = g_strdup(title);
-  // The title without its mnemonic's underline.
-  gchar* from = name;
-  gchar* to = name;
-  for (; *from != '\0'; ++from)
-    if (*from != '_') *to++ = *from;
-  *to = '\0';
-  gtk_accessible_update_property(GTK_ACCESSIBLE(toggle), GTK_ACCESSIBLE_PROPERTY_LABEL, name, -1);
-  g_free(name);
   g_settings_bind(settings, key, toggle, "active", G_SETTINGS_BIND_DEFAULT);
   adw_action_row_add_suffix(ADW_ACTION_ROW(row), toggle);
   adw_action_row_set_activatable_widget(ADW_ACTION_ROW(row), toggle);
@@ -59,8 +51,6 @@ GtkWidget* ColourRow(GSettings* settings) {
   GtkWidget* button = gtk_color_button_new();
   gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(button), FALSE);
   gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                 _("Transparent colour"), -1);
   ShowColour(GTK_COLOR_CHOOSER(button), settings);
   g_signal_connect(button, "color-set", G_CALLBACK(OnColourChosen), settings);
   adw_action_row_add_suffix(ADW_ACTION_ROW(row), button);

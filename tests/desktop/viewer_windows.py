@@ -21,7 +21,10 @@ damaged file, the converter's words in the window and the viewer still
 running. Then the keyboard: in a pack's gallery Right and End move the
 selection, Ctrl+S saves the selected picture as the converter's PNG file
 under the name the converter gives it; Ctrl+E exports a pack's pictures
-as the converter converts it, names that clash included. Last, a damaged
+as the converter converts it, names that clash included. In a picture's
+window the zoom keys step through whole factors, Ctrl+C puts the
+converter's PNG on the clipboard, and a switch of the preferences window
+changes the picture at once and is kept. Last, a damaged
 file in a viewer
 started in Japanese: the catalogue's words for it. Prints one line a failed
 check and ends with "N passed, N failed".
@@ -71,6 +74,9 @@ CASES = [
     ("hostile.pgd", DAMAGED, None,
      "damaged P/ECE picture: the file holds less than half of the pixel data its header declares"),
 ]
+
+# The roles a GTK switch takes in AT-SPI (a check box in GTK 4.8).
+SWITCHES = (Atspi.Role.CHECK_BOX, Atspi.Role.TOGGLE_BUTTON, getattr(Atspi.Role, "SWITCH", Atspi.Role.CHECK_BOX))
 
 DESKTOP_FILE = "/usr/share/applications/example.larkmoor.DravelloViewer.desktop"
 
@@ -414,6 +420,68 @@ def keyboard_and_save(viewer, folder, converter, scratch):
     viewer.close(name)
 
 
+def picture_keys(viewer, folder, converted, converter, scratch):
+    """A picture's window through the keyboard: the zoom keys, Copy (the
+    converter's PNG on the clipboard), and a preference switched in the
+    preferences window (through its accessible switch) changing the picture
+    at once."""
+    name = "gradient.pgd"
+    viewer.open(os.path.join(folder, name))
+    frame = poll(lambda: frame_named(name))
+    if not check(frame is not None, "zoom: no window for %s" % name):
+        return
+    window = window_id(name)
+    expected = rgba_rows(GdkPixbuf.Pixbuf.new_from_file(os.path.join(converted, "gradient.png")))
+
+    def factor():
+        found = find_enlarged(screenshot(window, scratch), expected)
+        return found[0] if found else None
+
+    fit = poll(factor, 5)
+    for keys, wanted in (("ctrl+0", 1), ("ctrl+plus", 2), ("ctrl+plus", 3), ("ctrl+minus", 2), ("f", fit)):
+        key(window, keys)
+        check(poll(lambda: factor() == wanted, 5), "zoom: after %s the factor is %s, not %s" % (keys, factor(), wanted))
+
+    # Copy: the clipboard offers the converter's PNG file.
+    key(window, "ctrl+c")
+
+    def clipboard():
+        result = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-o"], capture_output=True,
+                                timeout=10)
+        return result.stdout if result.returncode == 0 and result.stdout else None
+
+    copied = poll(clipboard, 5)
+    reference = os.path.join(scratch, "copy-reference")
+    subprocess.run([converter, "convert", "-q", os.path.join(folder, name), "-o", reference + "/"], check=True)
+    with open(os.path.join(reference, "gradient.png"), "rb") as theirs:
+        check(copied == theirs.read(), "copy: the clipboard's image/png is not the converter's PNG file")
+
+    # The preferences: level 0 black, at once in the window and in the file.
+    key(window, "ctrl+comma")
+    preferences = poll(lambda: frame_named("Preferences"))
+    if not check(preferences is not None, "preferences: no window"):
+        return
+    # (As a list: an accessible without children counts as false.)
+    switches = poll(lambda: [node for node in descendants(preferences) if node.get_role() in SWITCHES
+                             and node.get_name() == "Show level 0 as white"], 5)
+    switch = switches[0] if switches else None
+    if check(switch is not None, "preferences: no switch named \"Show level 0 as white\""):
+        Atspi.Action.do_action(switch, 0)
+        uninverted = os.path.join(scratch, "uninverted")
+        subprocess.run([converter, "convert", "-q", "--no-invert", os.path.join(folder, name), "-o", uninverted + "/"],
+                       check=True)
+        expected = rgba_rows(GdkPixbuf.Pixbuf.new_from_file(os.path.join(uninverted, "gradient.png")))
+        check(poll(lambda: find_enlarged(screenshot(window, scratch), expected), 5),
+              "preferences: the picture does not show level 0 black")
+        keyfile = os.path.join(viewer.environment["XDG_CONFIG_HOME"], "glib-2.0", "settings", "keyfile")
+        check(poll(lambda: "invert-levels=false" in open(keyfile).read(), 5), "preferences: not kept in GSettings")
+        Atspi.Action.do_action(switch, 0)  # back as it was for what follows
+        poll(lambda: "invert-levels=true" in open(keyfile).read(), 5)
+    key(window_id("Preferences") or window, "Escape")
+    poll(lambda: frame_named("Preferences") is None, 5)
+    viewer.close(name)
+
+
 def export_all(viewer, folder, converter, scratch):
     """Export All Pictures of a pack whose names clash once their extensions
     go: into the pack's folder as the dialog offers it, the files and names
@@ -496,6 +564,7 @@ def main():
             if frame is not None:
                 viewer.close(case[0])
         keyboard_and_save(viewer, folder, converter, scratch)
+        picture_keys(viewer, folder, converted, converter, scratch)
         export_all(viewer, folder, converter, scratch)
         prefix = os.path.dirname(os.path.dirname(program)) if program else "/usr"
         in_japanese(viewer, folder, os.path.join(prefix, "share", "locale"))
