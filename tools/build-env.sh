@@ -13,8 +13,7 @@ native_packages=("${converter_packages[@]}" googletest libgtest-dev libbenchmark
 # (GTK 4 and libadwaita, its icon rendered with rsvg-convert, its catalogue
 # with msgfmt) windows under Xvfb with a D-Bus session, read through AT-SPI
 # and ImageMagick's screenshots and driven by xdotool, the clipboard read
-# with xclip, and the desktop
-# entry's and metainfo's validators.
+# with xclip, and the desktop entry's and metainfo's validators.
 deb_packages=("${converter_packages[@]}" build-essential debhelper dpkg-dev libgdk-pixbuf-2.0-dev qtbase5-dev
   qt6-base-dev libgtk-4-dev libadwaita-1-dev libglib2.0-bin librsvg2-bin gettext scdoc)
 desktop_client_packages=(libglib2.0-bin xdg-utils shared-mime-info python3 python3-gi gir1.2-gdkpixbuf-2.0
