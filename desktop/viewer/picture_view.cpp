@@ -321,7 +321,7 @@ void SetAdjustment(DravelloPictureView* view, int axis, GtkAdjustment* adjustmen
   ConfigureAdjustments(view);
 }
 
-void SetProperty(GObject* object, guint property, const GValue* value, GParamSpec* spec) {
+void SetProperty(GObject* object, guint property, const GValue* value, GParamSpec* parameter) {
   DravelloPictureView* view = DRAVELLO_PICTURE_VIEW(object);
   switch (property) {
     case kPropertyHAdjustment:
@@ -335,11 +335,11 @@ void SetProperty(GObject* object, guint property, const GValue* value, GParamSpe
           static_cast<GtkScrollablePolicy>(g_value_get_enum(value));
       break;
     default:
-      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, property, spec);
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, property, parameter);
   }
 }
 
-void GetProperty(GObject* object, guint property, GValue* value, GParamSpec* spec) {
+void GetProperty(GObject* object, guint property, GValue* value, GParamSpec* parameter) {
   DravelloPictureView* view = DRAVELLO_PICTURE_VIEW(object);
   switch (property) {
     case kPropertyHAdjustment:
@@ -351,7 +351,7 @@ void GetProperty(GObject* object, guint property, GValue* value, GParamSpec* spe
       g_value_set_enum(value, view->policy[property == kPropertyHPolicy ? 0 : 1]);
       break;
     default:
-      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, property, spec);
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, property, parameter);
   }
 }
 
