@@ -9,11 +9,16 @@ native_packages=("${converter_packages[@]}" googletest libgtest-dev libbenchmark
 # dpkg-buildpackage itself needs: dpkg-dev, and build-essential, which its
 # check of the build dependencies always asks for) and the desktop stage's
 # clients: GIO and xdg-mime for the file types, GdkPixbuf through Python,
-# GNOME's thumbnail factory with its sandbox, lintian.
+# GNOME's thumbnail factory with its sandbox, lintian; for the viewer
+# (GTK 4 and libadwaita, its icon rendered with rsvg-convert, its catalogue
+# with msgfmt) windows under Xvfb with a D-Bus session, read through AT-SPI
+# and ImageMagick's screenshots and driven by xdotool, the clipboard read
+# with xclip, and the desktop entry's and metainfo's validators.
 deb_packages=("${converter_packages[@]}" build-essential debhelper dpkg-dev libgdk-pixbuf-2.0-dev qtbase5-dev
-  qt6-base-dev scdoc)
+  qt6-base-dev libgtk-4-dev libadwaita-1-dev libglib2.0-bin librsvg2-bin gettext scdoc)
 desktop_client_packages=(libglib2.0-bin xdg-utils shared-mime-info python3 python3-gi gir1.2-gdkpixbuf-2.0
-  gir1.2-gnomedesktop-3.0 bubblewrap lintian man-db)
+  gir1.2-gnomedesktop-3.0 bubblewrap lintian man-db xvfb xauth dbus at-spi2-core gir1.2-atspi-2.0
+  xdotool xclip imagemagick desktop-file-utils appstream)
 # The desktop parts built and tested in the build tree (the native stage):
 # their hosts' headers, GdkPixbuf through Python, the MIME database's tool.
 desktop_tree_packages=(libgdk-pixbuf-2.0-dev qtbase5-dev qt6-base-dev python3 python3-gi gir1.2-gdkpixbuf-2.0

@@ -9,6 +9,7 @@
 #   qt6-image-formats-plugin-dravello    the Qt 6 image plug-in
 #   gimp-plugin-dravello                 the GIMP plug-in, for GIMP 2.10 on Debian 12 and for
 #                                        GIMP 3 on Debian 13 (tools/build-env.sh picks the headers)
+#   dravello-viewer                      the viewer (GTK 4), the default application of the six types
 # debian/changelog must have an entry for the project's version. In the
 # Debian 13 root: bash tools/trixie-root.sh run bash tools/deb.sh FOLDER.
 # Usage: deb.sh [OUTPUT_FOLDER]
