@@ -1,6 +1,7 @@
 #include "cli/pack_entries.h"
 
 #include "cli/messages.h"
+#include "packs/pack_table_vector.h"
 
 bool IsPackHead(const uint8_t* head, uint64_t headSize, uint64_t fileSize) {
   return headSize > 0 && LooksLikePack(head, headSize, fileSize);
@@ -12,19 +13,9 @@ bool StartsLikePack(const std::vector<uint8_t>& bytes) {
 
 bool OpenPack(std::vector<uint8_t>&& bytes, PackInMemory* pack, std::string* reason) {
   pack->bytes = std::move(bytes);
-  pack->entries.clear();
   const PackSource source = MemoryPackSource(pack->bytes.data(), pack->bytes.size());
-  int result = ReadPackHead(source, &pack->table);
-  if (result == kPackOk) {
-    pack->entries.resize(pack->table.count);
-    pack->table.entries = pack->entries.data();
-    result = ReadPackEntries(source, pack->table);
-  }
-  if (result != kPackOk) {
-    pack->table.count = 0;
-    pack->table.entries = nullptr;
-    *reason = PackFailure(result);
-  }
+  const int result = ReadPackTableInto(source, &pack->table, &pack->entries);
+  if (result != kPackOk) *reason = PackFailure(result);
   return result == kPackOk;
 }
 

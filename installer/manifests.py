@@ -120,20 +120,18 @@ def main():
         "ManifestType": "installer",
         "ManifestVersion": MANIFEST_VERSION,
     })
-    locale_en = dict(common)
-    locale_en.update({
-        "PackageLocale": "en-US", "Publisher": publisher, "PublisherUrl": project_url,
-        "PackageName": properties["ProductName"], "PackageUrl": project_url, "License": "MIT",
-        "ShortDescription": SHORT_EN, "Description": DESCRIPTION_EN,
-        "Tags": TAGS, "ManifestType": "defaultLocale", "ManifestVersion": MANIFEST_VERSION,
-    })
-    locale_ja = dict(common)
-    locale_ja.update({
-        "PackageLocale": "ja-JP", "Publisher": publisher, "PublisherUrl": project_url,
-        "PackageName": properties["ProductName"], "PackageUrl": project_url, "License": "MIT",
-        "ShortDescription": SHORT_JA, "Description": DESCRIPTION_JA,
-        "Tags": TAGS, "ManifestType": "locale", "ManifestVersion": MANIFEST_VERSION,
-    })
+    def locale(name, short, description, manifest_type):
+        fields = dict(common)
+        fields.update({
+            "PackageLocale": name, "Publisher": publisher, "PublisherUrl": project_url,
+            "PackageName": properties["ProductName"], "PackageUrl": project_url, "License": "MIT",
+            "ShortDescription": short, "Description": description,
+            "Tags": TAGS, "ManifestType": manifest_type, "ManifestVersion": MANIFEST_VERSION,
+        })
+        return fields
+
+    locale_en = locale("en-US", SHORT_EN, DESCRIPTION_EN, "defaultLocale")
+    locale_ja = locale("ja-JP", SHORT_JA, DESCRIPTION_JA, "locale")
     version_fields = dict(common)
     version_fields.update({"DefaultLocale": "en-US", "ManifestType": "version",
                            "ManifestVersion": MANIFEST_VERSION})

@@ -11,6 +11,7 @@
 #include "desktop/gimp/plug_in_words.h"
 #include "file_types/file_types.h"
 #include "packs/pack_reader.h"
+#include "packs/pack_table_vector.h"
 
 const char* const kKeptPictureParasite = "dravello-picture";
 
@@ -174,13 +175,8 @@ bool OpenPack(const char* path, const std::string& packName, OpenedImage* image,
   if (!OpenForReading(path, &open, &size, reason)) return false;
   PackSource source = {open.file, size, ReadPackAt, nullptr};
   PackTable table = {PackFpk, 0, nullptr};
-  int result = ReadPackHead(source, &table);
   std::vector<PackEntry> entries;
-  if (result == kPackOk) {
-    entries.resize(table.count);
-    table.entries = entries.data();
-    result = ReadPackEntries(source, table);
-  }
+  int result = ReadPackTableInto(source, &table, &entries);
   if (result != kPackOk) {
     *reason = PackFailureWords(result);
     return false;

@@ -13,6 +13,7 @@
 #include "cli/output_names.h"
 #include "desktop/viewer/viewer_words.h"
 #include "file_types/file_types.h"
+#include "packs/pack_table_vector.h"
 #include "png/png_file.h"
 
 namespace {
@@ -180,13 +181,8 @@ void OpenPack(int descriptor, uint64_t size, OpenedFile* opened, const ViewerSet
   FileSource file = {descriptor};
   const PackSource source = {&file, size, ReadAt, nullptr};
   PackTable table;
-  int result = ReadPackHead(source, &table);
   std::vector<PackEntry> entries;
-  if (result == kPackOk) {
-    entries.resize(table.count);
-    table.entries = entries.data();
-    result = ReadPackEntries(source, table);
-  }
+  const int result = ReadPackTableInto(source, &table, &entries);
   if (result != kPackOk) {
     opened->failure = PackFailure(result);
     return;

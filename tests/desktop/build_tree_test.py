@@ -58,26 +58,9 @@ import gi  # noqa: E402
 
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, GLib  # noqa: E402
-
-passed = 0
-failed = 0
+from checks import check, rgba_of, summary  # noqa: E402
 
 
-def check(ok, what):
-    global passed, failed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL: " + what)
-
-
-def rgba_of(pixbuf):
-    if not pixbuf.get_has_alpha():
-        pixbuf = pixbuf.add_alpha(False, 0, 0, 0)
-    width, height, stride = pixbuf.get_width(), pixbuf.get_height(), pixbuf.get_rowstride()
-    data = pixbuf.read_pixel_bytes().get_data()
-    return width, height, b"".join(data[y * stride: y * stride + 4 * width] for y in range(height))
 
 
 def write(name, data):
@@ -259,5 +242,4 @@ check(sorted(os.listdir(out)) == ["earlier.png", "link.png", "made.png"],
       "left beside the outputs: %s" % os.listdir(out))
 
 shutil.rmtree(scratch)
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+sys.exit(summary())

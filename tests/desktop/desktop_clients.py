@@ -23,6 +23,7 @@ import gi
 gi.require_version("GdkPixbuf", "2.0")
 gi.require_version("GnomeDesktop", "3.0")
 from gi.repository import GdkPixbuf, Gio, GLib, GnomeDesktop  # noqa: E402
+from checks import check, rgba_of, summary  # noqa: E402
 
 PICTURE = "picture"  # opens in GTK and Qt with the converter's pixels
 PACK = "pack"  # no picture, but a thumbnail of its first one
@@ -49,26 +50,7 @@ CASES = [
     ("example.png", "image/png", FOREIGN, None),
 ]
 
-passed = 0
-failed = 0
 
-
-def check(ok, what):
-    global passed, failed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL: " + what)
-
-
-def rgba_of(pixbuf):
-    """The pixbuf's pixels as RGBA rows without padding."""
-    if not pixbuf.get_has_alpha():
-        pixbuf = pixbuf.add_alpha(False, 0, 0, 0)
-    width, height, stride = pixbuf.get_width(), pixbuf.get_height(), pixbuf.get_rowstride()
-    data = pixbuf.read_pixel_bytes().get_data()
-    return width, height, b"".join(data[y * stride : y * stride + 4 * width] for y in range(height))
 
 
 def converted(picture):
@@ -205,8 +187,7 @@ def main():
     os.mkfifo(pipe)
     run_thumbnailer("pipe.pgd", pipe, DAMAGED, sys.argv[2])
     os.unlink(pipe)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return summary()
 
 
 if __name__ == "__main__":

@@ -44,6 +44,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import Atspi, GdkPixbuf, GLib  # noqa: E402
+from checks import check, summary  # noqa: E402
 
 PICTURE = "picture"  # shown large: the converter's pixels
 PACK = "pack"  # a gallery; its first picture shown large
@@ -80,18 +81,6 @@ SWITCHES = (Atspi.Role.CHECK_BOX, Atspi.Role.TOGGLE_BUTTON, getattr(Atspi.Role, 
 
 DESKTOP_FILE = "/usr/share/applications/example.larkmoor.DravelloViewer.desktop"
 
-passed = 0
-failed = 0
-
-
-def check(ok, what):
-    global passed, failed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL: " + what, flush=True)
-    return ok
 
 
 def poll(find, seconds=20):
@@ -571,8 +560,7 @@ def main():
     finally:
         viewer.stop()
         shutil.rmtree(scratch, ignore_errors=True)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return summary()
 
 
 if __name__ == "__main__":
