@@ -127,7 +127,9 @@ defaults() {
   done
 }
 defaults >"$work/defaults.txt"
-if [ "$(grep -c "“.*”: $viewer_id.desktop\$" "$work/defaults.txt")" -eq 6 ]; then
+# gio quotes the type in the locale's quotation marks ("?" where it has
+# none), so only what follows them counts.
+if [ "$(grep -c ": $viewer_id.desktop\$" "$work/defaults.txt")" -eq 6 ]; then
   echo "dravello-viewer is the default application for the six types"
 else
   echo "FAIL: dravello-viewer is not the default for every type:"
