@@ -1,13 +1,13 @@
 #include "desktop/gimp/picture_files.h"
 
 #include <errno.h>
-#include <iconv.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 
 #include <new>
 
+#include "cli/entry_names.h"
 #include "desktop/gimp/plug_in_words.h"
 #include "file_types/file_types.h"
 #include "packs/pack_reader.h"
@@ -114,28 +114,6 @@ bool FillLayer(const PictureDescription& picture, const uint8_t* bytes, uint64_t
   return true;
 }
 
-// An entry's name (code page 932) in UTF-8; bytes that are no character of
-// it become '?'.
-std::string NameInUtf8(const char* name) {
-  std::string utf8;
-  iconv_t convert = iconv_open("UTF-8", "CP932");
-  if (convert != reinterpret_cast<iconv_t>(-1)) {
-    char in[kPackNameBytes + 1];
-    char out[4 * kPackNameBytes + 1];
-    strncpy(in, name, sizeof in - 1);
-    in[sizeof in - 1] = '\0';
-    char* from = in;
-    char* to = out;
-    size_t left = strlen(in);
-    size_t room = sizeof out - 1;
-    const bool whole = iconv(convert, &from, &left, &to, &room) != static_cast<size_t>(-1);
-    iconv_close(convert);
-    if (whole) return std::string(out, static_cast<size_t>(to - out));
-  }
-  for (const char* c = name; *c != '\0'; ++c) utf8 += (*c & 0x80) != 0 ? '?' : *c;
-  return utf8;
-}
-
 // A pack read at offsets of its file.
 uint64_t ReadPackAt(void* context, uint64_t offset, void* destination, uint64_t count) {
   FILE* file = static_cast<FILE*>(context);
@@ -193,7 +171,7 @@ bool OpenPack(const char* path, const std::string& packName, OpenedImage* image,
   std::vector<uint8_t> bytes;
   std::vector<uint8_t> working;
   for (const PackEntry& entry : entries) {
-    const std::string name = NameInUtf8(entry.name);
+    const std::string name = NameFromCodePage932(entry.name);
     PackEntrySize entrySize = {0, 0};
     result = MeasurePackEntry(source, entry, &entrySize);
     if (result == kPackOk && entrySize.original > kLargestPictureFile) {

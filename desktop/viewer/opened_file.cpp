@@ -2,13 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/decode_picture.h"
+#include "cli/entry_names.h"
 #include "cli/messages.h"
 #include "cli/output_names.h"
 #include "desktop/viewer/viewer_words.h"
@@ -42,30 +42,6 @@ uint64_t ReadAt(void* context, uint64_t offset, void* destination, uint64_t coun
 std::string BaseNameOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// An entry's stored name (code page 932) for the user, in UTF-8; a byte
-// that is no character there becomes U+FFFD.
-std::string NameFromCodePage932(const char* name) {
-  std::string shown;
-  iconv_t converter = iconv_open("UTF-8", "CP932");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return name;
-  char* from = const_cast<char*>(name);
-  size_t fromLeft = strlen(name);
-  while (fromLeft > 0) {
-    char out[64];
-    char* to = out;
-    size_t toLeft = sizeof out;
-    const size_t converted = iconv(converter, &from, &fromLeft, &to, &toLeft);
-    shown.append(out, static_cast<size_t>(to - out));
-    if (converted == static_cast<size_t>(-1) && errno != E2BIG) {
-      shown += "\xEF\xBF\xBD";
-      ++from;
-      --fromLeft;
-    }
-  }
-  iconv_close(converter);
-  return shown;
 }
 
 // Room of the C library, freed with free(), or null.
